@@ -1,0 +1,56 @@
+// The engine layer: one open SQLite database, numbered result sets over prepared
+// statements, values read as bytes. Flags are texts: "E" returns an error number
+// instead of failing silently, "C" on slOpen creates a missing file, "C" on
+// slSel replaces an open set, "Q13" on slSelAry joins columns with character 13.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// 0 or the engine's error number.
+int slOpen(const std::string& file, const std::string& flags = "");
+void slClose();
+int slIsOpen();
+
+int slSel(const std::string& statement, int set, const std::string& flags = "");
+// Nonzero while a row was fetched, 0 after the last (or for an unknown set).
+int slGetRow(int set);
+// The value of a column of the current row, by name without regard to case;
+// NULL and unknown columns give an empty text; blobs are returned byte for byte.
+std::string slFN(const std::string& column, int set);
+void slCloseSet(int set);
+// A set number above the fixed ones (1-5) that is not in use.
+int slGetUnusedSetNumber();
+
+// Entry 0 holds the column names, entries 1.. the rows. With "Q13" each entry
+// is its columns joined by "\r"; otherwise by "|".
+int slSelAry(const std::string& statement, std::vector<std::string>& rows,
+             const std::string& flags = "");
+std::string slSelStr(const std::string& statement);
+
+// One statement or several joined by ";".
+int slExe(const std::string& statement, const std::string& flags = "");
+
+// A bound value; "T" binds text with its explicit length (any byte survives).
+struct SlBound {
+    std::string value;
+    bool isText = true;
+    bool isNull = false;
+};
+SlBound slBuildBindDat(const std::string& value, const std::string& flags = "T");
+SlBound slBindNull();
+// Executes one statement with "?" placeholders bound in order.
+int slExeBind(const std::string& statement, const std::vector<SlBound>& values,
+              const std::string& flags = "");
+// Selects with bound values into a numbered set.
+int slSelBind(const std::string& statement, int set, const std::vector<SlBound>& values,
+              const std::string& flags = "");
+
+long long slGetInsertID();
+std::string slGetError();
+int slGetErrorNumber();
+int slIsTableNameValid(const std::string& name);
+// Transactions for callers that write several statements as one change.
+int slBegin();
+int slCommit();
+int slRollback();
