@@ -188,6 +188,8 @@ int EZ_LVNEXTSELECTED(const std::string& form, int id, int after);
 // Sorts by a column as text without regard to case; descending when dir = 1.
 void EZ_LVSORT(const std::string& form, int id, int col, int dir);
 void EZ_LVENSUREVISIBLE(const std::string& form, int id, int row);
+// Row of the list's last item click or right-click, -1 when none.
+int EZ_LVCLICKEDROW(const std::string& form, int id);
 
 // Rich-text boxes (plain text content).
 void EZ_RTSELECT(const std::string& form, int id, int start, int end);

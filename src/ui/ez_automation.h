@@ -3,6 +3,7 @@
 // widget to event is exercised. Returns false when the form or control is missing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 bool EZ_SIMCLICK(const std::string& form, int id);
@@ -25,3 +26,8 @@ bool EZ_SIMTOOLBAR(const std::string& form, int toolbarId, int button);  // butt
 bool EZ_SIMCLOSE(const std::string& form);
 // Asks the control for its tooltip as hovering would; returns the text supplied.
 std::string EZ_SIMTOOLTIP(const std::string& form, int id);
+
+// Nested waits: called with the form's name right after each form's loaded
+// message (87), so a test can act in a window the program waits on (type the
+// password into "LOGIN"). One hook at a time; an empty function removes it.
+void EZ_ONFORMLOADED(std::function<void(const std::string& form)> hook);

@@ -12,6 +12,9 @@ int slOpen(const std::string& file, const std::string& flags = "");
 void slClose();
 int slIsOpen();
 
+// Selects into a numbered set, replacing whatever it held (with or without "C").
+// Only the first statement of the text is used. A select that fails, also on
+// its first row, returns the error number and leaves the set empty.
 int slSel(const std::string& statement, int set, const std::string& flags = "");
 // Nonzero while a row was fetched, 0 after the last (or for an unknown set).
 int slGetRow(int set);

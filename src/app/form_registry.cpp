@@ -1,0 +1,60 @@
+#include "app/form_registry.h"
+
+#include <array>
+
+#include "catalogue/main_window.h"
+
+namespace {
+using DesignRoutine = void (*)();
+using EventRoutine = void (*)(int id, int msg, int& value, int& cancel);
+
+struct FormEntry {
+    const char* name;
+    DesignRoutine design;
+    EventRoutine events;
+};
+
+// In the order the names are compared. Forms whose windows do not exist yet in
+// this build have no routines.
+const std::array<FormEntry, 9> kForms = {{
+    {"MAIN", DesignMainWindow, MainWindowEvents},
+    {"QE", nullptr, nullptr},
+    {"IMPORT", nullptr, nullptr},
+    {"PREFERENCES", nullptr, nullptr},
+    {"PREF_HELP", nullptr, nullptr},
+    {"CHANGEENCRYPTION", nullptr, nullptr},
+    {"LOGIN", nullptr, nullptr},
+    {"CLOUDSYNC", nullptr, nullptr},
+    {"SPLASH", nullptr, nullptr},
+}};
+
+const FormEntry* FindForm(const std::string& form) {
+    for (const auto& entry : kForms) {
+        if (form == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void FormDesign(const std::string& form) {
+    const FormEntry* entry = FindForm(form);
+    if (entry != nullptr && entry->design != nullptr) {
+        entry->design();
+    }
+}
+
+int EventPreFilter(const std::string&, int, int, int&, int&) { return 0; }
+
+void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel) {
+    if (EventPreFilter(form, id, msg, value, cancel) != 0) {
+        return;
+    }
+    const FormEntry* entry = FindForm(form);
+    // Toolkit dialogs ("{OPENDLG}", "{MSGBOX}", "{APP}", ...) and unknown names
+    // have no routine and are ignored.
+    if (entry != nullptr && entry->events != nullptr) {
+        entry->events(id, msg, value, cancel);
+    }
+}

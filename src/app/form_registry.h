@@ -1,0 +1,11 @@
+// Routes the toolkit's two entry points to each form's own design and event
+// routines, by exact form name.
+#pragma once
+
+#include <string>
+
+void FormDesign(const std::string& form);
+void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel);
+
+// Sees every event before its form does; a non-zero answer ends the dispatch.
+int EventPreFilter(const std::string& form, int id, int msg, int& value, int& cancel);

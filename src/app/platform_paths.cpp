@@ -1,0 +1,88 @@
+#include "app/platform_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr char kSeparator = '/';
+
+std::string TrimSeparators(const std::string& text) {
+    const auto first = text.find_first_not_of("/\\");
+    if (first == std::string::npos) {
+        return "";
+    }
+    const auto last = text.find_last_not_of("/\\");
+    return text.substr(first, last - first + 1);
+}
+
+std::string DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        return "";
+    }
+    return std::string(home) + "/.local/share";
+}
+}  // namespace
+
+std::string GetAppDataFolder(const std::string& name, const std::string& subName) {
+    std::string base = DataHome();
+    if (base.empty()) {
+        return "";
+    }
+    std::error_code error;
+    fs::create_directories(base, error);
+    if (!fs::is_directory(base, error)) {
+        return "";
+    }
+    std::string tail = TrimSeparators(name) + kSeparator + TrimSeparators(subName);
+    if (tail.size() > 63) {
+        tail.resize(63);
+    }
+    std::string result = TrimSeparators(base);
+    result = kSeparator + result + kSeparator + tail;
+    if (result.size() > 259) {
+        result.resize(259);
+    }
+    return result;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+bool FolderExists(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && fs::is_directory(path, error);
+}
+
+bool CreateFolder(const std::string& path) {
+    std::error_code error;
+    fs::create_directory(path, error);
+    return FolderExists(path);
+}
+
+bool CreateEmptyFile(const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    const bool ok = file.good();
+    file.close();
+    return ok && FileExists(path);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}

@@ -1,0 +1,35 @@
+#include "app/sql_error_log.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/clock.h"
+#include "db/engine/sl.h"
+#include "ui/ez_dialogs.h"
+
+std::string SqlLogLine(const std::string& statement) {
+    const ClockTime now = Now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d : %02d:%02d:%02d", now.month % 100,
+                  now.day % 100, now.year % 10000, now.hour % 100, now.minute % 100,
+                  now.second % 100);
+    return std::string(stamp) + " - " + statement + "\r\n";
+}
+
+namespace {
+// A log that cannot be written is skipped silently: the message box still tells.
+void AppendToLog(const std::string& line) {
+    std::ofstream log(kSqlLogFile, std::ios::binary | std::ios::app);
+    if (log) {
+        log << line;
+    }
+}
+}  // namespace
+
+void ReportSqlError(const std::string& statement) {
+    // Take the engine's text first: nothing below may touch the engine, but keep
+    // the order obvious.
+    const std::string error = slGetError();
+    AppendToLog(SqlLogLine(statement));
+    EZ_MSGBOX("", error + "\r\nSQL Statement: " + statement, "", "OK");
+}

@@ -1,0 +1,213 @@
+#include "app/startup.h"
+
+#include "app/app_context.h"
+#include "app/dates.h"
+#include "app/ini_file.h"
+#include "app/numbers.h"
+#include "app/platform_paths.h"
+#include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "db/schema.h"
+#include "protection/code_cipher.h"
+#include "protection/password_store.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr const char* kSettingsFileName = "kv.ini";
+constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
+// The section of the settings file that may replace the built-in password key.
+constexpr const char* kSecuritySection = "SECURITY";
+constexpr const char* kPasswordKeyKey = "PWKEY";
+
+bool cryptographyReady = false;
+
+void DefineToolkitDefaults() {
+    EZ_SETIMAGEFOLDER("Graphics");
+    EZ_DEFFONT(6, "Verdana", 10, " L+V");
+    EZ_DEFFONT(7, "Verdana", 10, " BV");
+    EZ_DEFFONT(8, "Times New Roman", 10, "V");
+    EZ_DEFFONT(9, "Modern", 10, "V");
+    EZ_DEFSYSCOLOR(32, 4);
+    EZ_DEFSYSCOLOR(33, 5);
+    EZ_DEFSYSCOLOR(34, 15);
+    EZ_DEFSYSCOLOR(35, 24);
+    const int rgb[8][3] = {{255, 111, 185}, {159, 171, 20}, {255, 167, 71}, {207, 170, 210},
+                           {227, 213, 28},  {67, 137, 188}, {183, 106, 108}, {137, 68, 221}};
+    for (int i = 0; i < 8; ++i) {
+        EZ_DEFCOLORL(36 + i, rgb[i][0], rgb[i][1], rgb[i][2]);
+    }
+}
+
+// The settings file: an existing one in the application-data folder, then beside
+// the program, then a new one beside the program, then a new one in the
+// application-data folder (whose program sub folder is created when missing).
+std::string FindSettingsFile() {
+    const std::string appData = GetAppDataFolder(App().programName, "");
+    const std::string inAppData = appData.empty() ? "" : appData + kSettingsFileName;
+    const std::string inProgram = App().programFolder + kSettingsFileName;
+    if (FileExists(inAppData)) {
+        return inAppData;
+    }
+    if (FileExists(inProgram)) {
+        return inProgram;
+    }
+    if (CreateEmptyFile(inProgram)) {
+        return inProgram;
+    }
+    if (!appData.empty() && CreateFolder(appData) && CreateEmptyFile(inAppData)) {
+        return inAppData;
+    }
+    return "";
+}
+
+// The last catalogue is used only when it still opens.
+void TryLastDatabase() {
+    const std::string last = IniRead(App().settingsFile, "LASTDB", "DB", "");
+    if (last.empty() || !FileExists(last)) {
+        return;
+    }
+    const int result = slOpen(last, "E");
+    slClose();
+    if (result == 0) {
+        App().currentDatabase = last;
+        App().dataFolder = FolderOf(last);
+    }
+}
+
+int OpenOrCreateCurrentDatabase() {
+    if (FileExists(App().currentDatabase)) {
+        return slOpen(App().currentDatabase, "E0");
+    }
+    const int opened = slOpen(App().currentDatabase, "CE0");
+    return opened != 0 ? opened : CreateSchema();
+}
+
+void StartCryptography() {
+    InitialiseCryptography();
+    SetPasswordKey(
+        IniRead(App().settingsFile, kSecuritySection, kPasswordKeyKey, BuiltInPasswordKey()));
+}
+}  // namespace
+
+void InitialiseCryptography() { cryptographyReady = true; }
+void ReleaseCryptography() { cryptographyReady = false; }
+
+void ShowFatalMessage(const std::string& text) {
+    EZ_MSGBOX("", text, "Un-Recoverable Error: " + ProgramTitle(), "Okay");
+}
+
+void LoadSettingsRow(bool includeShowTips) {
+    if (!slGetRow(5)) {
+        return;
+    }
+    SystemSettings& s = App().settings;
+    s.pw = slFN("pw", 5);
+    s.LastDB = slFN("LastDB", 5);
+    s.StartMin = TextToLong(slFN("StartMin", 5));
+    s.AutoSave = TextToLong(slFN("AutoSave", 5));
+    s.BingOnCopy = TextToLong(slFN("BingOnCopy", 5));
+    s.AutoNote = TextToLong(slFN("AutoNote", 5));
+    if (includeShowTips) {
+        s.ShowTips = TextToLong(slFN("ShowTips", 5));
+    }
+    s.dbFolder = slFN("dbFolder", 5);
+    s.Dflt_Email = slFN("Dflt_Email", 5);
+    s.Dflt_Name = slFN("Dflt_Name", 5);
+    s.useassets = TextToLong(slFN("useassets", 5));
+    s.ServerName = slFN("ServerName", 5);
+    s.LoginID = slFN("LoginID", 5);
+    s.ServerPW = slFN("ServerPW", 5);
+    s.Port = TextToLong(slFN("Port", 5));
+}
+
+void RememberCurrentDatabase() {
+    IniWrite(App().settingsFile, "LASTDB", "DB", App().currentDatabase);
+    IniWrite(App().settingsFile, "LASTDATE", "DB", App().startDate);
+}
+
+int InitSession() {
+    AppContext& app = App();
+    app.startDate = DateToYmd("");
+    app.programFolder = EZ_APPPATH();
+    app.currentDatabase.clear();
+    app.dataFolder.clear();
+    app.settingsFile.clear();
+
+    app.settingsFile = FindSettingsFile();
+    if (app.settingsFile.empty()) {
+        ShowFatalMessage(
+            "ERROR! This program is not able to write to any location on this "
+            "computer||Processing Cannot Continue{i}");
+        return -1;
+    }
+    StartCryptography();
+
+    app.dataFolder = FolderOf(app.settingsFile) + "databases/";
+    if (!FolderExists(app.dataFolder) && !CreateFolder(app.dataFolder)) {
+        ShowFatalMessage(
+            "ERROR! This program is not able to Create the Data Folder on this "
+            "computer||Processing Cannot Continue{i}");
+        return -1;
+    }
+
+    TryLastDatabase();
+    if (app.currentDatabase.empty()) {
+        app.currentDatabase = app.dataFolder + "Korvane.db3";
+    }
+
+    const int opened = OpenOrCreateCurrentDatabase();
+    if (opened != 0) {
+        ShowFatalMessage("ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=" +
+                         SignedNumberText(opened) + "){i}");
+        return -1;
+    }
+
+    slCloseSet(5);
+    const int selected = slSel(kSettingsRowSql, 5, "CE");
+    if (selected != 0) {
+        ShowFatalMessage(
+            "ERROR! Unable to Access Database Tables||Processing Cannot Continue. (Error=" +
+            SignedNumberText(selected) + "){i}");
+        return -1;
+    }
+    LoadSettingsRow(true);
+
+    RememberCurrentDatabase();
+    return 0;
+}
+
+void StartUp() {
+    DefineToolkitDefaults();
+    InitialiseCryptography();
+    const int result = InitSession();
+    if (result != 0) {
+        // The fatal message has been shown; no window is built for a failed start.
+        ReleaseCryptography();
+        return;
+    }
+    CreateMainWindow("");
+    EZ_DOEVENTS(255);
+    if (EZ_ISFORM("LOGIN")) {
+        EZ_UNLOADFORM("LOGIN");
+    }
+    if (App().loginResult == -99) {
+        EZ_SETUSERDATA("MAIN", 1, 0);
+        ReleaseCryptography();
+        EZ_UNLOADFORM("MAIN");
+        return;
+    }
+    EZ_SETSBTEXT("MAIN", 515, 3, "DB: " + FileNameOf(App().currentDatabase));
+    EZ_SETTEXT("MAIN", 0, ProgramTitle());
+    EZ_SETUSERDATA("MAIN", 1, 0);
+    EZ_SETUSERDATA("MAIN", 2, 0);
+    if (App().settings.StartMin == 1) {
+        EZ_MINIMIZEFORM("MAIN");
+    }
+}
+
+void OnMainWindowClose() {
+    ReleaseCryptography();
+    // Until the program ends the guard asks instead of saving silently.
+    App().settings.AutoSave = 0;
+}

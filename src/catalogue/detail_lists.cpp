@@ -1,0 +1,42 @@
+#include "catalogue/detail_lists.h"
+
+#include <string>
+#include <vector>
+
+#include "catalogue/main_window.h"
+#include "db/code_lists.h"
+#include "db/engine/sl.h"
+#include "ui/ez.h"
+
+namespace {
+void AddNames(int box, const std::vector<std::string>& names, int count) {
+    for (int i = 1; i <= count; ++i) {
+        EZ_ADDITEM(kMainForm, box, names[i]);
+    }
+}
+}  // namespace
+
+void FillDetailLists() {
+    if (!slIsOpen()) {
+        return;
+    }
+    using namespace mainid;
+    for (int box : {kKeyType1, kKeyType2, kKeyType3, kCategoryFilter}) {
+        EZ_CLEAR(kMainForm, box);
+    }
+    std::vector<std::string> names;
+    const int keyTypes = LoadKeyCodeTypeNames(names);
+    for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
+        AddNames(box, names, keyTypes);
+    }
+    EZ_CLEAR(kMainForm, kPaymentType);
+    names.clear();
+    const int paymentTypes = LoadPaymentTypeNames(names);
+    AddNames(kPaymentType, names, paymentTypes);
+    EZ_CLEAR(kMainForm, kCategory);
+    names.clear();
+    const int categories = LoadCategoryNames(names);
+    EZ_ADDITEM(kMainForm, kCategoryFilter, "{All}");
+    AddNames(kCategoryFilter, names, categories);
+    AddNames(kCategory, names, categories);
+}

@@ -1,0 +1,6 @@
+// The drop-down lists of the main window that come from the code tables.
+#pragma once
+
+// Refills the category filter, the category box, the three key-type boxes and
+// the payment box; nothing when no catalogue is open.
+void FillDetailLists();

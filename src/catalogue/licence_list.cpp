@@ -1,0 +1,253 @@
+#include "catalogue/licence_list.h"
+
+#include <map>
+#include <random>
+
+#include "app/app_context.h"
+#include "app/numbers.h"
+#include "app/sql_error_log.h"
+#include "catalogue/detail_view.h"
+#include "catalogue/main_window.h"
+#include "catalogue/save_record.h"
+#include "db/engine/sl.h"
+#include "protection/code_cipher.h"
+#include "ui/ez.h"
+
+namespace {
+// While the program runs: the last sorted column and direction, the last tip.
+int lastSortColumn = 0;
+int lastSortDirection = 0;
+int lastTip = 0;
+
+constexpr const char* kUnknownCategory = "Undefinded";
+const char* const kSearchColumns[] = {"title",       "RegKey",         "OrderNumber",
+                                      "Seller_Info", "Seller_Website", "Comments"};
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Category descriptions by id, read once per refresh instead of once per row.
+std::map<std::string, std::string> CategoryNames() {
+    std::map<std::string, std::string> names;
+    slCloseSet(3);
+    if (slSel("SELECT * FROM categories", 3, "CE") == 0) {
+        while (slGetRow(3)) {
+            names[slFN("Category_ID", 3)] = slFN("Description", 3);
+        }
+    }
+    slCloseSet(3);
+    return names;
+}
+
+std::string CategoryText(const std::map<std::string, std::string>& names, const std::string& id) {
+    const auto found = names.find(id);
+    return found == names.end() || found->second.empty() ? kUnknownCategory : found->second;
+}
+
+std::string ShownCode(const std::string& stored) {
+    if (CurrentPassword().empty() || stored.empty()) {
+        return stored;
+    }
+    return DecipherText(stored, CurrentPassword());
+}
+
+// Appends the rows of an open result set to the list; returns how many.
+int AppendRows(int set) {
+    const auto categories = CategoryNames();
+    int count = 0;
+    while (slGetRow(set)) {
+        const long long swid = TextToLong(slFN("SWID", set));
+        EZ_LVADDROW(kMainForm, mainid::kLicenceList,
+                    {slFN("title", set), slFN("version", set),
+                     CategoryText(categories, slFN("CategoryID", set)),
+                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
+                    swid);
+        ++count;
+    }
+    return count;
+}
+
+// The category id the filter stands for, or "" for all.
+std::string FilterCategoryId() {
+    std::string text = Trim(EZ_GETTEXT(kMainForm, mainid::kCategoryFilter));
+    if (text == "{All}") {
+        text.clear();
+    }
+    EZ_SETUSERSTRING(kMainForm, mainslot::kFilterIndex, text);
+    if (text.empty()) {
+        return "";
+    }
+    std::string id;
+    slCloseSet(3);
+    if (slSelBind("SELECT * FROM categories WHERE Description = ?", 3, {slBuildBindDat(text)},
+                  "CE") == 0 &&
+        slGetRow(3)) {
+        id = slFN("Category_ID", 3);
+    }
+    slCloseSet(3);
+    return id;
+}
+
+std::vector<std::string> SplitAtBlanks(const std::string& text) {
+    std::vector<std::string> words;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto blank = text.find(' ', start);
+        words.push_back(text.substr(start, blank - start));
+        if (blank == std::string::npos) {
+            return words;
+        }
+        start = blank + 1;
+    }
+}
+
+std::mt19937& Random() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+}  // namespace
+
+void FillLicenceList(int /*mode*/) {
+    const int selected = EZ_LVNEXTSELECTED(kMainForm, mainid::kLicenceList, -1);
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    if (!slIsOpen()) {
+        return;
+    }
+    const int column = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    const int direction = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection));
+    const std::string categoryId = FilterCategoryId();
+
+    int count = 0;
+    slCloseSet(4);
+    const int result =
+        categoryId.empty()
+            ? slSel("SELECT * FROM licenses", 4, "CE")
+            : slSelBind("SELECT * FROM licenses WHERE CategoryID = ?", 4,
+                        {slBuildBindDat(categoryId)}, "CE");
+    if (result == 0) {
+        count = AppendRows(4);
+    }
+    slCloseSet(4);
+
+    EZ_LVSORT(kMainForm, mainid::kLicenceList, column, direction);
+    if (selected >= 0 && selected < count) {
+        EZ_LVENSUREVISIBLE(kMainForm, mainid::kLicenceList, selected);
+    }
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1,
+                 std::to_string(count) + " Title" + (count > 1 ? "s" : "") + " Found");
+    ShowRandomTip();
+}
+
+std::string BuildSearchSql(const std::string& text) {
+    std::string condition;
+    for (size_t i = 0; i < SplitAtBlanks(text).size(); ++i) {
+        condition += " (";
+        for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
+            condition += std::string(c == 0 ? "" : " OR ") + kSearchColumns[c] + " like ?";
+        }
+        condition += " ) AND";
+    }
+    condition.resize(condition.size() - 4);
+    return "SELECT * FROM licenses where " + condition;
+}
+
+std::vector<std::string> SearchPatterns(const std::string& text) {
+    std::vector<std::string> patterns;
+    for (const auto& word : SplitAtBlanks(text)) {
+        for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
+            patterns.push_back("%" + word + "%");
+        }
+    }
+    return patterns;
+}
+
+void RunSearch() {
+    const std::string text = EZ_GETTEXT(kMainForm, mainid::kSearchText);
+    if (Trim(text).empty()) {
+        FillLicenceList();
+        return;
+    }
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    slCloseSet(3);
+    const int set = slGetUnusedSetNumber();
+    std::vector<SlBound> values;
+    for (const auto& pattern : SearchPatterns(text)) {
+        values.push_back(slBuildBindDat(pattern));
+    }
+    int count = 0;
+    if (slSelBind(BuildSearchSql(text), set, values, "CE") == 0) {
+        count = AppendRows(set);
+    }
+    slCloseSet(set);
+    std::string status = "No Matches Found";
+    if (count > 0) {
+        status = std::to_string(count) + (count > 1 ? " matches" : " match") + " for '" + text +
+                 "'";
+    }
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, status);
+}
+
+void SortLicenceList(int column) {
+    if (column == lastSortColumn) {
+        lastSortDirection = lastSortDirection + 1 > 1 ? 0 : lastSortDirection + 1;
+    } else {
+        lastSortDirection = 0;
+    }
+    EZ_LVSORT(kMainForm, mainid::kLicenceList, column, lastSortDirection);
+    lastSortColumn = column;
+    EZ_SETUSERDATA(kMainForm, mainslot::kSortColumn, column);
+    EZ_SETUSERDATA(kMainForm, mainslot::kSortDirection, lastSortDirection);
+}
+
+void OpenListRow(int row) {
+    const int lastRow = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kLastRow));
+    EZ_LVSELECT(kMainForm, mainid::kLicenceList, lastRow, false);
+    EZ_LVSELECT(kMainForm, mainid::kLicenceList, row, true);
+    EZ_SETUSERDATA(kMainForm, mainslot::kLastRow, row);
+    const long long swid = EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, row);
+    if (swid <= 0) {
+        return;
+    }
+    GuardUnsavedChanges();
+    EZ_SELTAB(kMainForm, mainid::kTabs, 2);
+    LoadLicenceRecord(swid);
+    EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, swid);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "");
+}
+
+void ShowRandomTip() {
+    std::vector<std::string> rows;
+    if (slSelAry("SELECT * FROM tips", rows, "Q13") != 0) {
+        ReportSqlError("");
+        return;
+    }
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (last < 1) {
+        return;
+    }
+    std::uniform_int_distribution<int> pick(1, last);
+    int tip = pick(Random());
+    for (int retry = 0; retry < 100 && tip == lastTip; ++retry) {
+        tip = pick(Random());
+    }
+    lastTip = tip;
+    // The row is "id\rtip": the tip starts on a line of its own in the box.
+    const auto cr = rows[tip].find('\r');
+    const std::string text = cr == std::string::npos ? "" : rows[tip].substr(cr + 1);
+    if (App().settings.ShowTips != 0) {
+        EZ_SETTEXT(kMainForm, mainid::kTipBox, "Quick Tip: \n" + text);
+    }
+}
+
+void OnTipBoxFocused() {
+    if (App().settings.ShowTips != 0) {
+        ShowRandomTip();
+    }
+    EZ_FOCUS(kMainForm, mainid::kLicenceList);
+}

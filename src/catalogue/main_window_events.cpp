@@ -1,0 +1,287 @@
+// Routing of the events of "MAIN" to the operations that own them.
+#include "app/app_context.h"
+#include "app/layout_scaling.h"
+#include "app/startup.h"
+#include "attachments/attachments.h"
+#include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
+#include "catalogue/main_window.h"
+#include "catalogue/new_delete.h"
+#include "catalogue/save_record.h"
+#include "db/open_database.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr const char* kHelpPage = "qrc:/help/index.html";
+
+bool IsOneOf(int id, std::initializer_list<int> ids) {
+    for (int candidate : ids) {
+        if (candidate == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void OnFormEvent(int msg) {
+    switch (msg) {
+        case EZ_Loaded:
+            CaptureLayout(kMainForm);
+            EZ_SETSBPARTS(kMainForm, mainid::kStatusBar, 3, "70|12|18");
+            EZ_SETFORMICON(kMainForm, "$!PGM");
+            ShowRandomTip();
+            break;
+        case EZ_Close:
+            OnMainWindowClose();
+            GuardUnsavedChanges();
+            break;
+        case EZ_Size:
+            ScaleLayout(kMainForm);
+            break;
+        default:
+            break;
+    }
+}
+
+// Tab n shows page (layer) n.
+void OnTabChanged() {
+    const int tab = EZ_GETTAB(kMainForm, mainid::kTabs);
+    EZ_DISPLAYLAYER(kMainForm, tab);
+    if (tab == 1) {
+        EZ_FOCUS(kMainForm, mainid::kLicenceList);
+        EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter,
+                      static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex)));
+    } else if (tab == 3) {
+        EZ_FOCUS(kMainForm, mainid::kNotes);
+    }
+}
+
+void OnCategoryFilterChanged(int index) {
+    EZ_SETUSERDATA(kMainForm, mainslot::kFilterIndex, index);
+    FillLicenceList();
+}
+
+void ShowDatabasePath() {
+    EZ_MSGBOX(kMainForm, App().currentDatabase, "Database Path & Name", "OK");
+}
+
+void OnExpiresClicked() {
+    if (EZ_GETCHECK(kMainForm, mainid::kExpires)) {
+        EZ_ENABLE(kMainForm, mainid::kExpireDate);
+    } else {
+        EZ_DISABLE(kMainForm, mainid::kExpireDate);
+    }
+}
+}  // namespace
+
+std::string MainWindowTooltip(int id) {
+    switch (id) {
+        case 100:
+        case 150:
+        case 185:
+        case 200:
+        case 215:
+            return "Select/Change Category";
+        case 112:
+            return "Clear Search Text";
+        case 137:
+            return "For License Tracking";
+        case 160:
+            return "Click to Browse for Registration File";
+        case 180:
+            return "Copy Registration code to Clipboard";
+        case 195:
+        case 210:
+        case 225:
+            return "Copy this Code to Clipboard";
+        case 256:
+        case 275:
+            return "Launch Website in Browser";
+        case 285:
+            return "Click to Browse for Install File";
+        case 450:
+            return "Save Changes";
+        case 455:
+            return "Insert New Asset Assignment";
+        case 460:
+            return "Delete Asset Assignment";
+        case 515:
+            return "Double-Click for Full Name";
+        default:
+            return "";
+    }
+}
+
+void MainMenuCommand(int menuId, int msg) {
+    if (msg != EZ_Click) {
+        return;
+    }
+    switch (menuId) {
+        case 9005:
+            OpenDatabaseCommand();
+            break;
+        case 9010:
+            NewDatabaseCommand();
+            break;
+        case 9025:
+        case 9105:
+            RequireOpenDatabase();
+            break;
+        case 9050:
+            GuardUnsavedChanges();
+            ReleaseCryptography();
+            EZ_UNLOADFORM(kMainForm);
+            break;
+        case 9205:
+            EZ_HELP(kMainForm, kHelpPage);
+            break;
+        default:
+            break;
+    }
+}
+
+void ToolbarCommand(int index) {
+    if (index < 2 || index > 6) {
+        return;  // nothing, or Sync: no action in this window
+    }
+    if (RequireOpenDatabase() != 0) {
+        return;
+    }
+    switch (index) {
+        case 2:
+            NewLicenceRecord();
+            break;
+        case 3: {
+            long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
+            if (id == -99 || id >= 1) {
+                SaveLicenceRecord(id);
+            }
+            break;
+        }
+        case 4:
+            DeleteCommand();
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+void ListPageEvent(int id, int msg, int value) {
+    switch (id) {
+        case mainid::kCategoryFilter:
+            if (msg == EZ_Change) {
+                OnCategoryFilterChanged(value);
+            }
+            break;
+        case mainid::kSearchButton:
+            if (msg == EZ_Click) {
+                RunSearch();
+            }
+            break;
+        case mainid::kClearSearch:
+            if (msg == EZ_Click) {
+                EZ_SETTEXT(kMainForm, mainid::kSearchText, "");
+                FillLicenceList();
+            }
+            break;
+        case mainid::kLicenceList:
+            if (msg == EZ_Change) {
+                SortLicenceList(value);
+            } else if (msg == EZ_ItemClick) {
+                OpenListRow(value);
+            }
+            break;
+        case mainid::kTipBox:
+            if (msg == EZ_Focus) {
+                OnTipBoxFocused();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Buttons of the detail page that act on a click.
+void DetailButtonClick(int id) {
+    switch (id) {
+        case 160: BrowseAttachment(AttachmentKind::LicenceFile); break;
+        case 165: OpenAttachment(AttachmentKind::LicenceFile); break;
+        case 170: RemoveAttachment(AttachmentKind::LicenceFile); break;
+        case 285: BrowseAttachment(AttachmentKind::Installer); break;
+        case 290: OpenAttachment(AttachmentKind::Installer); break;
+        case 295: RemoveAttachment(AttachmentKind::Installer); break;
+        case 256: OpenWebAddress(mainid::kSellerWebsite); break;
+        case 275: OpenWebAddress(mainid::kDownloadUrl); break;
+        case mainid::kExpires: OnExpiresClicked(); break;
+        default: break;
+    }
+}
+
+bool IsMarkingField(int id) {
+    return IsOneOf(id, {137, 145, 150, 155, 175, 185, 190, 200, 205, 215, 220, 235, 245, 250,
+                        255, 265});
+}
+
+bool IsDetailPageId(int id) {
+    return IsOneOf(id, {137, 145, 150, 155, 160, 165, 170, 175, 180, 185, 190, 195, 200, 205,
+                        210, 215, 220, 225, 230, 235, 240, 245, 250, 255, 256, 260, 265, 270,
+                        275, 280, 285, 290, 295, 300, 410, 412, 416});
+}
+
+void DetailPageEvent(int id, int msg) {
+    if (msg == EZ_Change && IsMarkingField(id)) {
+        MarkUnsaved();
+    } else if (msg == EZ_KillFocus) {
+        switch (id) {
+            case mainid::kKeyType1: AutoFillKeyValue(1); break;
+            case mainid::kKeyType2: AutoFillKeyValue(2); break;
+            case mainid::kKeyType3: AutoFillKeyValue(3); break;
+            case mainid::kPurchaseDate: CheckPurchaseDate(); break;
+            case mainid::kAmount: CheckPurchaseAmount(); break;
+            default: break;
+        }
+    } else if (msg == EZ_Click) {
+        DetailButtonClick(id);
+    }
+}
+}  // namespace
+
+void MainWindowEvents(int id, int msg, int& value, int& cancel) {
+    (void)cancel;
+    if (msg == EZ_ToolTip) {
+        const std::string tip = MainWindowTooltip(id);
+        if (!tip.empty()) {
+            EZ_SETTOOLTIP(tip);
+        }
+        return;
+    }
+    if (id == 0) {
+        OnFormEvent(msg);
+    } else if (id >= 9000 && id <= 9225) {
+        MainMenuCommand(id, msg);
+    } else if (IsOneOf(id, {100, 105, 110, 112, 115, 132})) {
+        ListPageEvent(id, msg, value);
+    } else if (IsDetailPageId(id)) {
+        DetailPageEvent(id, msg);
+    } else if (id >= 420 && id <= 480) {
+        // The asset page has no operations in this window.
+    } else if (id == mainid::kTabs) {
+        if (msg == EZ_Change) {
+            OnTabChanged();
+        }
+    } else if (id == mainid::kToolbar) {
+        ToolbarCommand(0);
+    } else if (id > mainid::kToolbar && id <= mainid::kToolbar + 6) {
+        if (msg == EZ_Click) {
+            ToolbarCommand(id - mainid::kToolbar);
+        }
+    } else if (id == mainid::kStatusBar) {
+        if (msg == EZ_DClick) {
+            ShowDatabasePath();
+        }
+    } else {
+        OnFormEvent(msg);  // ids the event table does not list are form events
+    }
+}

@@ -1,0 +1,337 @@
+#include "catalogue/save_record.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/dates.h"
+#include "app/numbers.h"
+#include "app/platform_paths.h"
+#include "app/sql_error_log.h"
+#include "attachments/attachments.h"
+#include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
+#include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "db/schema.h"
+#include "protection/code_cipher.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr const char* kTitlePlaceholder = "Software Title:";
+
+// The window is disabled while the row is written and enabled on every way out.
+class WindowDisabled {
+public:
+    WindowDisabled() { EZ_DISABLE(kMainForm, 0); }
+    ~WindowDisabled() { EZ_ENABLE(kMainForm, 0); }
+    WindowDisabled(const WindowDisabled&) = delete;
+    WindowDisabled& operator=(const WindowDisabled&) = delete;
+};
+
+std::string Field(int id) { return SqlSafeText(EZ_GETTEXT(kMainForm, id)); }
+
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What the pages hold, cleaned for storage.
+struct RecordValues {
+    std::string title, device, version, category, licenceFile, regKey;
+    std::string keyTypes[3], keyValues[3];
+    std::string purchaseDate, orderNumber, amount, paymentType, seller, website, url;
+    std::string installFile, notes, expires;
+};
+
+RecordValues ReadPages() {
+    using namespace mainid;
+    RecordValues v;
+    v.device = Field(kDevice);
+    v.version = Field(kVersion);
+    v.category = Field(kCategory);
+    v.licenceFile = Field(kLicenceFileName);
+    v.regKey = Field(kRegKey);
+    const int types[3] = {kKeyType1, kKeyType2, kKeyType3};
+    const int values[3] = {kKeyValue1, kKeyValue2, kKeyValue3};
+    for (int n = 0; n < 3; ++n) {
+        v.keyTypes[n] = Field(types[n]);
+        v.keyValues[n] = Field(values[n]);
+    }
+    v.purchaseDate = Field(kPurchaseDate);
+    v.orderNumber = Field(kOrderNumber);
+    v.amount = Field(kAmount);
+    v.paymentType = Field(kPaymentType);
+    v.seller = Field(kSellerInfo);
+    v.website = Field(kSellerWebsite);
+    v.url = Field(kDownloadUrl);
+    v.installFile = Field(kInstallFileName);
+    v.notes = SqlSafeText(EZ_GETTEXT(kMainForm, kNotes));
+    if (EZ_GETCHECK(kMainForm, kExpires)) {
+        v.expires = EZ_GETDATE(kMainForm, kExpireDate);
+    }
+    return v;
+}
+
+// The id of a code-table row with this description, added when missing.
+// nullopt when a statement failed in a way that stops the save.
+struct CodeTable {
+    int set;
+    const char* table;
+    const char* idColumn;
+    const char* descriptionColumn;
+    const char* selectFlags;
+    bool failureStopsSave;
+};
+
+std::optional<std::string> ResolveCode(const CodeTable& t, const std::string& description,
+                                       bool& listChanged) {
+    const std::string select = std::string("SELECT * FROM ") + t.table + " WHERE " +
+                               t.descriptionColumn + " = ?";
+    slCloseSet(t.set);
+    const int selected = slSelBind(select, t.set, {slBuildBindDat(description)}, t.selectFlags);
+    if (selected != 0 && t.failureStopsSave) {
+        ReportSqlError(select);
+        return std::nullopt;
+    }
+    if (selected == 0 && slGetRow(t.set)) {
+        std::string id = slFN(t.idColumn, t.set);
+        slCloseSet(t.set);
+        return id;
+    }
+    slCloseSet(t.set);
+    const std::string insert = std::string("INSERT INTO ") + t.table + " (" +
+                               t.descriptionColumn + ") VALUES (?)";
+    if (slExeBind(insert, {slBuildBindDat(description)}, "E") != 0) {
+        if (t.failureStopsSave) {
+            ReportSqlError(insert);
+            return std::nullopt;
+        }
+        return std::string();
+    }
+    listChanged = true;
+    return std::to_string(slGetInsertID());
+}
+
+const CodeTable kCategories{3, "Categories", "Category_ID", "Description", "CE1", false};
+const CodeTable kKeyCodeTypes{1, "KeyCodeTypes", "KeyType_ID", "KeyType_Description", "CE", true};
+const CodeTable kPayCodeTypes{2, "PayCodeTypes", "PayType_ID", "PayType_Description", "CE", false};
+
+std::string UndefinedCategory() {
+    const int id = GetUndefinedCategoryId();
+    int index = EZ_FINDITEM(kMainForm, mainid::kCategory, "Undefined");
+    if (index < 0) {
+        EZ_ADDITEM(kMainForm, mainid::kCategory, "Undefined");
+        index = EZ_FINDITEM(kMainForm, mainid::kCategory, "Undefined");
+    }
+    EZ_SELECTITEM(kMainForm, mainid::kCategory, index);
+    return id < 0 ? std::string() : std::to_string(id);
+}
+
+// A code column's stored value: enciphered when a password is in force.
+std::string StoredCode(const std::string& text) {
+    if (CurrentPassword().empty() || TrimBlanks(text).empty()) {
+        return text;
+    }
+    return EncryptCode(text, "");
+}
+
+struct ResolvedIds {
+    std::string category, keyTypes[3], payment;
+    bool listChanged = false;
+};
+
+bool ResolveIds(const RecordValues& v, ResolvedIds& ids) {
+    if (v.category.empty()) {
+        ids.category = UndefinedCategory();
+    } else {
+        ids.category = ResolveCode(kCategories, v.category, ids.listChanged).value_or("");
+    }
+    for (int n = 0; n < 3; ++n) {
+        if (v.keyTypes[n].empty()) {
+            continue;
+        }
+        const auto id = ResolveCode(kKeyCodeTypes, v.keyTypes[n], ids.listChanged);
+        if (!id) {
+            return false;
+        }
+        ids.keyTypes[n] = *id;
+    }
+    for (int n = 0; n < 3; ++n) {
+        if (v.keyValues[n].empty()) {
+            ids.keyTypes[n].clear();  // a key type without a value is not kept
+        }
+    }
+    if (!v.paymentType.empty()) {
+        ids.payment = ResolveCode(kPayCodeTypes, v.paymentType, ids.listChanged).value_or("");
+    }
+    return true;
+}
+
+// Writes the row with every value bound; the codes go in as stored (enciphered
+// when a password is in force), so no code ever stands in a statement text.
+bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids,
+              const std::string& ymd, const std::string& amount) {
+    const std::string copy = std::to_string(id > 0 ? LoadedCopyNumber() : 1);
+    const std::string expires = v.expires.empty() ? "" : v.expires;
+    auto bind = [](const std::string& value) { return slBuildBindDat(value); };
+    std::vector<SlBound> values;
+    std::string statement;
+    if (id > 0) {
+        statement =
+            "UPDATE licenses SET title = ?, InstOnDevice = ?, copy = ?, version = ?, "
+            "CategoryID = ?, RegKey = ?, KeyType1_ID = ?, KeyType1_Value = ?, KeyType2_ID = ?, "
+            "KeyType2_Value = ?, KeyType3_ID = ?, KeyType3_Value = ?, Purchase_Date = ?, "
+            "OrderNumber = ?, PurchaseAmt = ?, PaymentType_ID = ?, Seller_Info = ?, "
+            "Seller_Website = ?, ExpireDate = ?, download_url = ?, LicenseFileName = ?, "
+            "InstallFileName = ?, ModifyDate = ?, Comments = ?  WHERE SWID = '" +
+            std::to_string(id) + "'";
+        values = {bind(v.title),         bind(v.device),          bind(copy),
+                  bind(v.version),       bind(ids.category),      bind(StoredCode(v.regKey)),
+                  bind(ids.keyTypes[0]), bind(StoredCode(v.keyValues[0])), bind(ids.keyTypes[1]),
+                  bind(StoredCode(v.keyValues[1])), bind(ids.keyTypes[2]),
+                  bind(StoredCode(v.keyValues[2])), bind(ymd), bind(v.orderNumber), bind(amount),
+                  bind(ids.payment),     bind(v.seller),          bind(v.website),
+                  bind(expires),         bind(v.url),             bind(v.licenceFile),
+                  bind(v.installFile),   bind(App().startDate),   bind(v.notes)};
+    } else {
+        statement =
+            "INSERT INTO licenses VALUES(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+            "?,?)";
+        values = {bind(v.title),   bind(copy),         bind(v.device),
+                  bind(v.version), bind(ids.category), bind(StoredCode(v.regKey)),
+                  bind(ids.keyTypes[0]), bind(StoredCode(v.keyValues[0])), bind(ids.keyTypes[1]),
+                  bind(StoredCode(v.keyValues[1])), bind(ids.keyTypes[2]),
+                  bind(StoredCode(v.keyValues[2])), bind(ymd), bind(v.orderNumber), bind(amount),
+                  bind(ids.payment), bind(v.seller), bind(v.website), bind(expires), bind(v.url),
+                  bind(""), bind(v.licenceFile), bind(""), bind(v.installFile),
+                  bind(App().startDate), bind(""), bind(v.notes)};
+    }
+    if (slExeBind(statement, values, "E") != 0) {
+        ReportSqlError(statement);
+        return false;
+    }
+    if (id <= 0) {
+        id = slGetInsertID();
+        EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, id);
+    }
+    return true;
+}
+
+void RefreshAfterSave(long long id, const std::string& title, bool listChanged) {
+    using namespace mainid;
+    EZ_SELECTITEM(kMainForm, kCategoryFilter,
+                  static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex)));
+    FillLicenceList();
+    if (listChanged) {
+        LoadLicenceRecord(id);
+    }
+    EZ_SETTEXT(kMainForm, kNotesTitle, title);
+    EZ_SETTEXT(kMainForm, kAssetTitle, title);
+    EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Record Saved");
+    EZ_SELTAB(kMainForm, kTabs, 1);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    const int row = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kLastRow));
+    if (row >= 0 && row < EZ_LVROWCOUNT(kMainForm, kLicenceList)) {
+        EZ_LVSELECT(kMainForm, kLicenceList, row, true);
+    }
+}
+}  // namespace
+
+std::string SqlSafeText(const std::string& text) {
+    std::string clean;
+    for (char c : text) {
+        if (c == '\'') {
+            clean += '`';
+        } else if (c == '"') {
+            clean += "``";
+        } else {
+            clean += c;
+        }
+    }
+    return TrimBlanks(clean);
+}
+
+void MarkUnsaved() {
+    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == -8) {
+        return;
+    }
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 1);
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "Not-Saved");
+}
+
+void GuardUnsavedChanges() {
+    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == 0) {
+        return;
+    }
+    if (App().settings.AutoSave < 1) {
+        const int answer = EZ_MSGBOX(
+            kMainForm, "Changes have been made but not saved|Do you want to Save changes first?{!}",
+            "Save Changes First", "YN");
+        if (answer != 1) {
+            EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+            return;
+        }
+    }
+    long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 101);
+    SaveLicenceRecord(id);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+}
+
+int SaveLicenceRecord(long long& id) {
+    using namespace mainid;
+    EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
+    std::string title = Field(kTitle);
+    if (title == kTitlePlaceholder) {
+        title.clear();
+    }
+    if (title.empty()) {
+        bool cancelled = false;
+        const std::string answer = EZ_INPUTBOX(kMainForm, "Enter The Software Title",
+                                               "Creating a New License Record", "", cancelled);
+        title = SqlSafeText(answer);
+        if (cancelled || title.empty()) {
+            return -1;
+        }
+        EZ_SETTEXT(kMainForm, kTitle, answer);
+        id = 0;
+    }
+    RecordValues values = ReadPages();
+    values.title = title;
+
+    std::string ymd;
+    if (!values.purchaseDate.empty()) {
+        ymd = CompleteDate(values.purchaseDate);
+        if (ymd.empty()) {
+            EZ_MSGBOX(kMainForm, "Date Purchased is not valid", "Invalid Date Entered", "Okay");
+            EZ_FOCUS(kMainForm, kPurchaseDate);
+            return -1;
+        }
+        EZ_SETTEXT(kMainForm, kPurchaseDate, YmdToMdy(ymd));
+    }
+    const std::string amount = CleanAmount(values.amount);
+    if (!amount.empty() && TextToDouble(amount) < 0) {
+        EZ_MSGBOX(kMainForm, "Please Enter a value of $0.00 or greater for the purchase amount",
+                  "Invalid Entry", "Okay");
+        EZ_FOCUS(kMainForm, kAmount);
+        return -1;
+    }
+    values.licenceFile = values.licenceFile.empty() ? "" : FileNameOf(values.licenceFile);
+    values.installFile = values.installFile.empty() ? "" : FileNameOf(values.installFile);
+
+    ResolvedIds ids;
+    {
+        WindowDisabled disabled;
+        if (!ResolveIds(values, ids) || !WriteRow(id, values, ids, ymd, amount)) {
+            return -1;
+        }
+        StoreAttachments();
+    }
+    RefreshAfterSave(id, title, ids.listChanged);
+    return 0;
+}

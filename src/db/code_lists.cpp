@@ -1,0 +1,61 @@
+#include "db/code_lists.h"
+
+#include "app/sql_error_log.h"
+#include "db/engine/sl.h"
+#include "ui/ez.h"
+
+namespace {
+constexpr const char* kKeyTypesSql = "SELECT * FROM KeyCodeTypes ORDER BY KeyType_Description";
+constexpr const char* kPayTypesSql = "SELECT * FROM PayCodeTypes ORDER BY PayType_Description";
+constexpr const char* kCategoriesSql = "SELECT * FROM Categories ORDER BY Description";
+
+int LoadNames(const std::string& statement, int set, const std::string& flags,
+              const std::string& descriptionColumn, std::vector<std::string>& names) {
+    if (slSel(statement, set, flags) != 0) {
+        ReportSqlError(statement);
+    }
+    int count = 0;
+    while (slGetRow(set)) {
+        ++count;
+        if (static_cast<int>(names.size()) < count + 1) {
+            names.resize(count + 1);
+        }
+        names[count] = slFN(descriptionColumn, set);
+    }
+    slCloseSet(set);
+    return count;
+}
+}  // namespace
+
+int LoadKeyCodeTypeNames(std::vector<std::string>& names) {
+    slCloseSet(1);
+    return LoadNames(kKeyTypesSql, 1, "CE", "KeyType_Description", names);
+}
+
+int LoadPaymentTypeNames(std::vector<std::string>& names) {
+    return LoadNames(kPayTypesSql, slGetUnusedSetNumber(), "CE", "PayType_Description", names);
+}
+
+int LoadCategoryNames(std::vector<std::string>& names) {
+    slCloseSet(3);
+    return LoadNames(kCategoriesSql, 3, "E", "Description", names);
+}
+
+void FillKeyCodeTypeCombos() {
+    slCloseSet(1);
+    if (slSel(kKeyTypesSql, 1, "E") != 0) {
+        ReportSqlError(kKeyTypesSql);
+        return;
+    }
+    const int boxes[] = {185, 200, 215};
+    for (int box : boxes) {
+        EZ_CLEAR("MAIN", box);
+    }
+    while (slGetRow(1)) {
+        const std::string description = slFN("KeyType_Description", 1);
+        for (int box : boxes) {
+            EZ_ADDITEM("MAIN", box, description);
+        }
+    }
+    slCloseSet(1);
+}

@@ -1,0 +1,145 @@
+// The one open database, the last failure and the calls that act on the whole
+// connection (open, close, transactions, table existence, insert id).
+#include <string>
+
+#include "db/engine/sl.h"
+#include "db/engine/sl_state.h"
+
+namespace sl_detail {
+namespace {
+
+// A locked file makes calls wait this long and then fail with SQLITE_BUSY.
+constexpr int kBusyTimeoutMs = 3000;
+
+sqlite3* gConnection = nullptr;
+std::map<int, ResultSet> gSets;
+int gLastErrorNumber = 0;
+std::string gLastErrorText;
+
+// SQLite reads a name that starts with "file:" as a URI; a relative file of that
+// name is meant as a plain file, so it is opened through "./".
+std::string PlainFileName(const std::string& file) {
+    if (file.rfind("file:", 0) == 0) {
+        return "./" + file;
+    }
+    return file;
+}
+
+// SQLite opens lazily; a read of the schema shows at once whether the file is a
+// database at all (a text file gives SQLITE_NOTADB) and whether it can be read.
+int CheckReadable(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+}  // namespace
+
+sqlite3* Connection() { return gConnection; }
+
+std::map<int, ResultSet>& Sets() { return gSets; }
+
+int RecordFailure(int code, const std::string& text) {
+    gLastErrorNumber = code;
+    gLastErrorText = text;
+    return code;
+}
+
+int RecordEngineFailure(int code) {
+    return RecordFailure(code, gConnection ? sqlite3_errmsg(gConnection) : sqlite3_errstr(code));
+}
+
+int FailNoDatabase() { return RecordFailure(SQLITE_MISUSE, "no database is open"); }
+
+bool HasFlag(const std::string& flags, const char* flag) {
+    return flags.find(flag) != std::string::npos;
+}
+
+}  // namespace sl_detail
+
+using namespace sl_detail;
+
+int slOpen(const std::string& file, const std::string& flags) {
+    slClose();
+    if (file.empty()) {
+        return RecordFailure(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
+    }
+    int mode = SQLITE_OPEN_READWRITE;
+    if (HasFlag(flags, "C")) {
+        mode |= SQLITE_OPEN_CREATE;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(PlainFileName(file).c_str(), &db, mode, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = CheckReadable(db);
+    }
+    if (rc != SQLITE_OK) {
+        rc &= 0xff;
+        // The connection goes away with the failure; its message is kept.
+        RecordFailure(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return rc;
+    }
+    gConnection = db;
+    return 0;
+}
+
+void slClose() {
+    gSets.clear();  // statements are finalized before their connection closes
+    if (gConnection) {
+        sqlite3_close(gConnection);
+        gConnection = nullptr;
+    }
+}
+
+int slIsOpen() { return gConnection ? 1 : 0; }
+
+long long slGetInsertID() {
+    if (!gConnection) {
+        FailNoDatabase();
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(gConnection);
+}
+
+std::string slGetError() { return gLastErrorText; }
+
+int slGetErrorNumber() { return gLastErrorNumber; }
+
+int slIsTableNameValid(const std::string& name) {
+    if (!gConnection) {
+        FailNoDatabase();
+        return 0;
+    }
+    Statement statement;
+    if (PrepareFirst(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+            statement) != SQLITE_OK) {
+        return 0;
+    }
+    if (BindAll(statement.get(), {slBuildBindDat(name)}) != SQLITE_OK) {
+        return 0;
+    }
+    int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW) {
+        return 1;
+    }
+    if (rc != SQLITE_DONE) {
+        RecordEngineFailure(rc);
+    }
+    return 0;
+}
+
+int slBegin() { return slExe("BEGIN IMMEDIATE"); }
+
+int slCommit() { return slExe("COMMIT"); }
+
+int slRollback() { return slExe("ROLLBACK"); }

@@ -1,0 +1,214 @@
+// Numbered result sets: select, fetch rows, read columns by name, and the selects
+// that return their rows at once (slSelAry, slSelStr).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "db/engine/sl.h"
+#include "db/engine/sl_state.h"
+
+using namespace sl_detail;
+
+namespace {
+
+constexpr int kLastFixedSet = 5;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameNameNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+int ColumnIndex(sqlite3_stmt* statement, const std::string& name) {
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const char* columnName = sqlite3_column_name(statement, i);
+        if (columnName && SameNameNoCase(name, columnName)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string JoinColumns(sqlite3_stmt* statement, char separator, bool names) {
+    std::string joined;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        if (names) {
+            const char* name = sqlite3_column_name(statement, i);
+            joined += name ? name : "";
+        } else {
+            joined += ColumnBytes(statement, i);
+        }
+    }
+    return joined;
+}
+
+// Prepares and binds the first statement of the text; records and returns a failure.
+int PrepareQuery(const std::string& text, const std::vector<SlBound>& values,
+                 Statement& statement) {
+    int rc = PrepareFirst(text, statement);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    if (!statement) {
+        return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
+    }
+    return BindAll(statement.get(), values);
+}
+
+// Any select into a set replaces what the set held, with or without "C": the
+// callers select into the fixed sets again without closing them first. A failed
+// select leaves the set empty but keeps its number taken.
+int SelectIntoSet(const std::string& text, int set, const std::vector<SlBound>& values) {
+    if (!Connection()) {
+        return FailNoDatabase();
+    }
+    if (set <= 0) {
+        return RecordFailure(SQLITE_MISUSE, "invalid result set number");
+    }
+    ResultSet& entry = Sets()[set];
+    entry = ResultSet{};
+    Statement statement;
+    int rc = PrepareQuery(text, values, statement);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    // The first fetch happens here, so that a select failing while it runs
+    // (a locked file, say) is reported by its own call.
+    rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return RecordEngineFailure(rc);
+    }
+    entry.rowPending = (rc == SQLITE_ROW);
+    entry.finished = (rc == SQLITE_DONE);
+    entry.statement = std::move(statement);
+    return 0;
+}
+
+ResultSet* OpenSet(int set) {
+    auto found = Sets().find(set);
+    if (found == Sets().end() || !found->second.statement) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+}  // namespace
+
+int slSel(const std::string& statement, int set, const std::string& /*flags*/) {
+    return SelectIntoSet(statement, set, {});
+}
+
+int slSelBind(const std::string& statement, int set, const std::vector<SlBound>& values,
+              const std::string& /*flags*/) {
+    return SelectIntoSet(statement, set, values);
+}
+
+int slGetRow(int set) {
+    if (!Connection()) {
+        FailNoDatabase();
+        return 0;
+    }
+    ResultSet* entry = OpenSet(set);
+    if (!entry) {
+        return 0;
+    }
+    if (entry->rowPending) {
+        entry->rowPending = false;
+        entry->onRow = true;
+        return 1;
+    }
+    entry->onRow = false;
+    if (entry->finished) {
+        return 0;  // stepping again would start the statement over
+    }
+    const int rc = sqlite3_step(entry->statement.get());
+    if (rc == SQLITE_ROW) {
+        entry->onRow = true;
+        return 1;
+    }
+    entry->finished = true;
+    if (rc != SQLITE_DONE) {
+        RecordEngineFailure(rc);
+    }
+    return 0;
+}
+
+std::string slFN(const std::string& column, int set) {
+    if (!Connection()) {
+        FailNoDatabase();
+        return {};
+    }
+    ResultSet* entry = OpenSet(set);
+    if (!entry || !entry->onRow) {
+        return {};
+    }
+    const int index = ColumnIndex(entry->statement.get(), column);
+    if (index < 0) {
+        return {};
+    }
+    return ColumnBytes(entry->statement.get(), index);
+}
+
+void slCloseSet(int set) { Sets().erase(set); }
+
+int slGetUnusedSetNumber() {
+    int set = kLastFixedSet + 1;
+    while (Sets().count(set) != 0) {
+        ++set;
+    }
+    Sets()[set];  // taken until slCloseSet, even before anything is selected into it
+    return set;
+}
+
+int slSelAry(const std::string& statement, std::vector<std::string>& rows,
+             const std::string& flags) {
+    rows.clear();
+    if (!Connection()) {
+        return FailNoDatabase();
+    }
+    Statement prepared;
+    int rc = PrepareQuery(statement, {}, prepared);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    const char separator = HasFlag(flags, "Q13") ? '\r' : '|';
+    std::vector<std::string> result{JoinColumns(prepared.get(), separator, true)};
+    while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+        result.push_back(JoinColumns(prepared.get(), separator, false));
+    }
+    if (rc != SQLITE_DONE) {
+        return RecordEngineFailure(rc);
+    }
+    rows = std::move(result);
+    return 0;
+}
+
+std::string slSelStr(const std::string& statement) {
+    if (!Connection()) {
+        FailNoDatabase();
+        return {};
+    }
+    Statement prepared;
+    if (PrepareQuery(statement, {}, prepared) != SQLITE_OK) {
+        return {};
+    }
+    const int rc = sqlite3_step(prepared.get());
+    if (rc == SQLITE_ROW && sqlite3_column_count(prepared.get()) > 0) {
+        return ColumnBytes(prepared.get(), 0);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        RecordEngineFailure(rc);
+    }
+    return {};
+}

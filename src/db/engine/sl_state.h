@@ -1,0 +1,53 @@
+// Shared inner state of the engine layer: the one connection, the numbered result
+// sets and the last failure. Only the engine's own sources include this file.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/engine/sl.h"
+
+namespace sl_detail {
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+struct ResultSet {
+    Statement statement;
+    // The first row is fetched by the select itself so that its failure is
+    // reported there; the first slGetRow then only hands it out.
+    bool rowPending = false;
+    bool onRow = false;
+    bool finished = true;
+};
+
+// nullptr while no database is open.
+sqlite3* Connection();
+std::map<int, ResultSet>& Sets();
+
+// Remember a failure so that slGetError/slGetErrorNumber can report it later;
+// both return the error number.
+int RecordFailure(int code, const std::string& text);
+// The connection's own message for a failure it just reported.
+int RecordEngineFailure(int code);
+int FailNoDatabase();
+
+bool HasFlag(const std::string& flags, const char* flag);
+
+// Prepares the first statement of the text; a text without a statement gives a
+// null statement and SQLITE_OK. On failure the error is recorded and returned.
+int PrepareFirst(const std::string& text, Statement& statement);
+// Binds the values to the "?" placeholders in order; records and returns a failure.
+int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values);
+// Steps a statement to its end, discarding rows; records and returns a failure.
+int RunToEnd(sqlite3_stmt* statement);
+// The value of a column of the current row as bytes; NULL gives "".
+std::string ColumnBytes(sqlite3_stmt* statement, int column);
+
+}  // namespace sl_detail

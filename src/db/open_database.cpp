@@ -1,0 +1,201 @@
+#include "db/open_database.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/app_context.h"
+#include "app/numbers.h"
+#include "app/platform_paths.h"
+#include "app/sql_error_log.h"
+#include "app/startup.h"
+#include "catalogue/detail_lists.h"
+#include "catalogue/licence_list.h"
+#include "catalogue/main_window.h"
+#include "db/code_lists.h"
+#include "db/engine/sl.h"
+#include "db/schema.h"
+#include "protection/code_cipher.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr const char* kFilter = "SQLite Database|*.db*";
+
+// The open catalogue is closed before a chosen file has been accepted. When the
+// user gives up after a refused file, the previous catalogue is opened again, so
+// the current database path always names the open database.
+class PreviousCatalogue {
+public:
+    PreviousCatalogue() : path_(App().currentDatabase) {}
+
+    void Close() {
+        slClose();
+        closed_ = true;
+    }
+
+    void RestoreIfClosed() {
+        if (!closed_) {
+            return;
+        }
+        slClose();
+        if (path_.empty() || slOpen(path_, "E") != 0) {
+            App().currentDatabase.clear();
+            return;
+        }
+        FillLicenceList();
+    }
+
+private:
+    std::string path_;
+    bool closed_ = false;
+};
+
+void ClearListPage() {
+    EZ_SELTAB(kMainForm, mainid::kTabs, 1);
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+}
+
+void ShowCannotOpen() {
+    EZ_MSGBOX(kMainForm,
+              "The selected file could not be opened as a database:|" + slGetError() + "{!}",
+              "Unable to Open Database", "Okay");
+}
+
+// The program ends: the main window goes without asking about unsaved changes.
+void EndProgram() {
+    ReleaseCryptography();
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    EZ_UNLOADFORM(kMainForm);
+}
+
+// What both commands do once the new catalogue is open and its settings loaded.
+void ShowNewCatalogue() {
+    // The login for a catalogue with a password is not part of this build: its
+    // codes stay as stored.
+    SetCurrentPassword("");
+    RememberCurrentDatabase();
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "DB: " + FileNameOf(App().currentDatabase));
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 0);
+    // The filter and detail boxes must list this catalogue's codes, not the last one's.
+    FillDetailLists();
+    EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
+    FillLicenceList();
+    FillKeyCodeTypeCombos();
+}
+
+bool HasExtension(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const auto dot = name.find_last_of('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+}  // namespace
+
+int RequireOpenDatabase() {
+    if (!App().currentDatabase.empty()) {
+        return 0;
+    }
+    EZ_MSGBOX(kMainForm,
+              "There is no database open!|Please Select 'Open' or 'New' from the File Menu "
+              "First{S}",
+              "No Database Open", "Okay");
+    return -1;
+}
+
+int MissingCatalogueTable() {
+    const char* tables[] = {"Categories", "KeyCodeTypes", "PayCodeTypes", "Licenses", "system"};
+    for (int i = 0; i < 5; ++i) {
+        if (!slIsTableNameValid(tables[i])) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void OpenDatabaseCommand() {
+    const std::string start =
+        App().settings.dbFolder.empty() ? App().dataFolder : App().settings.dbFolder;
+    PreviousCatalogue previous;
+    std::string chosen;
+    for (;;) {
+        chosen = EZ_OPENFILE(kMainForm, "Open an Existing Database", start, kFilter, "Z");
+        if (chosen.empty()) {
+            previous.RestoreIfClosed();
+            return;
+        }
+        ClearListPage();
+        previous.Close();
+        if (slOpen(chosen, "E") != 0) {
+            ShowCannotOpen();
+            continue;
+        }
+        if (MissingCatalogueTable() != 0) {
+            slClose();
+            EZ_MSGBOX(kMainForm, "This database does not contain the proper tables{!}",
+                      "Incorrect File Type", "Okay");
+            continue;
+        }
+        break;
+    }
+    App().dataFolder = FolderOf(chosen);
+    App().currentDatabase = chosen;
+
+    const std::string settingsSql = "SELECT * FROM system WHERE id=1";
+    slCloseSet(5);
+    if (slSel(settingsSql, 5, "CE") != 0) {
+        ReportSqlError(settingsSql);
+        EndProgram();
+        return;
+    }
+    LoadSettingsRow(false);
+    ShowNewCatalogue();
+}
+
+void NewDatabaseCommand() {
+    PreviousCatalogue previous;
+    std::string chosen;
+    for (;;) {
+        chosen = EZ_SAVEFILE(kMainForm, "Create New Database", App().dataFolder, "", kFilter,
+                             ".db3", "PZ");
+        if (chosen.empty()) {
+            previous.RestoreIfClosed();
+            return;
+        }
+        ClearListPage();
+        previous.Close();
+        if (!HasExtension(chosen)) {
+            chosen += ".db3";
+        }
+        if (FileExists(chosen)) {
+            std::error_code error;
+            std::filesystem::remove(chosen, error);
+            if (error) {
+                EZ_MSGBOX(kMainForm, error.message() + "{!}", "Cannot Delete Selected File",
+                          "Okay");
+            }
+        }
+        if (std::filesystem::exists(chosen)) {
+            continue;
+        }
+        if (slOpen(chosen, "CE") == 0) {
+            break;
+        }
+        EZ_MSGBOX(kMainForm, slGetError() + "{S}", "Invalid Database File", "Okay");
+    }
+
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "Creating Database and Tables ....");
+    EZ_DISABLE(kMainForm, 0);
+    const int created = CreateSchema();
+    EZ_ENABLE(kMainForm, 0);
+    if (created != 0) {
+        ReportSqlError(SignedNumberText(created));
+        EndProgram();
+        return;
+    }
+    App().dataFolder = FolderOf(chosen);
+    App().currentDatabase = chosen;
+    slCloseSet(5);
+    slSel("SELECT * FROM system WHERE id = '1'", 5);
+    LoadSettingsRow(false);
+    ShowNewCatalogue();
+}

@@ -1,0 +1,133 @@
+#include "protection/code_cipher.h"
+
+#include "protection/blowfish.h"
+#include "protection/password_store.h"
+
+#include <random>
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 12;  // R1, R2 and n
+constexpr std::size_t kBlockBytes = 8;
+
+struct CipherCache {
+    BlowfishState state;
+    std::string lastKey;
+    bool scheduled = false;
+};
+
+CipherCache& Cache() {
+    static CipherCache cache;
+    return cache;
+}
+
+std::string& CurrentPasswordText() {
+    static std::string password;
+    return password;
+}
+
+// Stored codes always use the dealt S-box layout.
+const BlowfishState& ScheduleFor(const std::string& key) {
+    CipherCache& cache = Cache();
+    if (!cache.scheduled || cache.lastKey != key) {
+        ScheduleBlowfishKey(cache.state, key, SBoxArrangement::kDealt);
+        cache.lastKey = key;
+        cache.scheduled = true;
+    }
+    return cache.state;
+}
+
+// A random word in 0..2147483647 from the system's secure random source, so two
+// codes enciphered at the same moment still start differently.
+std::uint32_t DrawFrameRandom() {
+    static std::random_device source;
+    return static_cast<std::uint32_t>(source()) & 0x7FFFFFFFu;
+}
+
+void PutLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+std::uint32_t GetLittleEndian32(const std::string& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+std::string BuildFrame(const std::string& text, std::uint32_t r1, std::uint32_t r2) {
+    std::string frame(StoredCodeLength(text.size()), '\0');
+    PutLittleEndian32(frame, 0, r1);
+    PutLittleEndian32(frame, 4, r2);
+    PutLittleEndian32(frame, 8, static_cast<std::uint32_t>(text.size()));
+    frame.replace(kHeaderBytes, text.size(), text);
+    return frame;
+}
+
+bool HasWholeFrameBlocks(const std::string& stored) {
+    return stored.size() >= 2 * kBlockBytes && stored.size() % kBlockBytes == 0;
+}
+
+// The padding after the code is 0..7 bytes: 12 <= size - n <= 19.
+bool CodeLengthFitsFrame(std::uint64_t codeLength, std::size_t frameLength) {
+    return codeLength + kHeaderBytes <= frameLength &&
+           codeLength + kHeaderBytes + kBlockBytes > frameLength;
+}
+
+}  // namespace
+
+std::size_t StoredCodeLength(std::size_t codeLength) {
+    return (codeLength + kHeaderBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+}
+
+std::string detail::EncipherTextWithRandom(const std::string& text, const std::string& key,
+                                           std::uint32_t r1, std::uint32_t r2) {
+    const BlowfishState& state = ScheduleFor(key);
+    std::string frame = BuildFrame(text, r1, r2);
+    CbcEncipher(state, frame, BlowfishBlock{});
+    return frame;
+}
+
+std::string EncipherText(const std::string& text, const std::string& key) {
+    const std::uint32_t r1 = DrawFrameRandom();
+    const std::uint32_t r2 = DrawFrameRandom();
+    return detail::EncipherTextWithRandom(text, key, r1, r2);
+}
+
+std::string DecipherText(const std::string& stored, const std::string& key) {
+    if (!HasWholeFrameBlocks(stored)) {
+        return stored;
+    }
+    std::string frame = stored;
+    CbcDecipher(ScheduleFor(key), frame, BlowfishBlock{});
+    const std::uint32_t codeLength = GetLittleEndian32(frame, 8);
+    if (!CodeLengthFitsFrame(codeLength, frame.size())) {
+        return stored;
+    }
+    return frame.substr(kHeaderBytes, codeLength);
+}
+
+std::string EncryptCode(const std::string& value, const std::string& password) {
+    const std::string& key = password.empty() ? CurrentPassword() : password;
+    if (key.empty() || value.empty()) {
+        return {};
+    }
+    return EncipherText(value, key);
+}
+
+const std::string& CurrentPassword() {
+    return CurrentPasswordText();
+}
+
+void SetCurrentPassword(const std::string& password) {
+    CurrentPasswordText() = password;
+}
+
+void ResetCipherState() {
+    Cache() = CipherCache{};
+    CurrentPasswordText().clear();
+    SetPasswordKey(BuiltInPasswordKey());
+}

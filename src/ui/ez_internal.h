@@ -1,0 +1,222 @@
+// Private to the toolkit layer: the registry of live forms, the design state,
+// event delivery and the helpers the ez_*.cpp files share.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/ez.h"
+
+class QAction;
+class QMenu;
+class QAbstractButton;
+
+namespace ez {
+
+// ------------------------------------------------------------------ text
+
+inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline std::string ss(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), size_t(b.size()));
+}
+inline bool hasProp(const std::string& props, char letter) {
+    return props.find(letter) != std::string::npos;
+}
+// "&&" -> "&", a single "&" (a mnemonic marker) is dropped.
+QString withoutMnemonics(const QString& text);
+
+// ----------------------------------------------------------------- units
+
+// Character units <-> pixels; the only conversion in the layer (ez_units.cpp).
+double unitSize(Qt::Orientation o);
+int toPixels(double units, Qt::Orientation o);
+double toUnits(int pixels, Qt::Orientation o);
+QRect toPixelRect(const QRectF& units);
+QRectF toUnitRect(const QRect& pixels);
+
+// ------------------------------------------------------------- registry
+
+enum class Kind {
+    Label,
+    Text,
+    Button,
+    CheckBox,
+    Option,
+    Combo,
+    ListView,
+    Tab,
+    Toolbar,
+    StatusBar,
+    Progress,
+    RichText,
+    DateTime,
+    Frame,
+    Shape,
+};
+
+struct Control {
+    int id = 0;
+    Kind kind = Kind::Label;
+    QString className;  // the name the control list reports
+    QPointer<QWidget> widget;
+    int layer = 0;
+    QRectF units;             // geometry as last placed, in character units
+    bool docked = false;      // toolbar along the top or status bar along the bottom
+    bool multiLine = false;   // text boxes
+    bool tooltip = false;     // raises EZ_ToolTip
+    QString rawText;          // text as the program set it (labels, frames, buttons)
+    std::vector<QPointer<QAction>> toolActions;  // toolbar buttons 1..n
+};
+
+class FormWindow;
+
+struct Form {
+    int serial = 0;
+    QString name;
+    QPointer<FormWindow> window;
+    QPointer<QWidget> client;
+    std::map<int, Control> controls;
+    std::vector<int> order;  // creation order
+    std::map<int, QPointer<QAction>> menuActions;
+    std::map<int, QPointer<QMenu>> menus;
+    std::map<int, long long> userData;
+    std::map<int, std::string> userStrings;
+    bool resizable = false;
+    bool loaded = false;
+    bool closing = false;
+    int shownLayer = -1;  // -1: every layer shown
+    int focusId = 0;
+};
+
+// The top-level window of a form; the client area is its central widget.
+class FormWindow : public QMainWindow {
+public:
+    explicit FormWindow(int serial);
+    int serial() const { return serial_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int serial_;
+};
+
+// The client area: re-docks bars and reports resizes.
+class ClientArea : public QWidget {
+public:
+    explicit ClientArea(int serial, QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int serial_;
+};
+
+struct PendingMenuItem {
+    int parentId;
+    int id;
+    std::string caption;
+};
+
+struct State {
+    EzFormDesignFn design = nullptr;
+    EzFormEventsFn events = nullptr;
+    std::map<QString, std::unique_ptr<Form>> forms;
+    int nextSerial = 1;
+
+    // Design context: the form being designed and what new controls take.
+    Form* designing = nullptr;
+    int layer = 0;
+    int foreground = -1;
+    int background = -1;
+    int font = -1;
+    std::vector<PendingMenuItem> pendingMenus;
+
+    std::map<int, QFont> fonts;
+    std::map<int, QColor> colors;
+    QString tooltipText;
+    QString lastTooltip;
+
+    QString controlListForm;
+    std::vector<int> controlList;
+
+    QString appPath;
+    QString imageFolder;
+    std::function<void(const std::string&)> formLoadedHook;
+    std::map<QString, int> lastClickedRow;  // "form/id" -> row of the last list click
+};
+
+State& state();
+
+Form* findForm(const QString& name);
+Form* findForm(const std::string& name);
+Form* formBySerial(int serial);
+Control* findControl(Form* form, int id);
+Control* findControl(const std::string& form, int id);
+// Toolbar button ids (toolbar id + k) as (toolbar control, k from 1).
+Control* findToolbarOf(Form* form, int buttonId, int& index);
+
+// Delivers one event to FormEvents; returns the cancel flag the handler left.
+// Events of a form that is gone are dropped.
+int raise(int serial, int id, int msg, int value);
+int raise(Form* form, int id, int msg, int value);
+
+// While one of these lives, widget signals raise nothing: the program's own
+// changes raise their single change event explicitly.
+class ProgramChange {
+public:
+    ProgramChange();
+    ~ProgramChange();
+    ProgramChange(const ProgramChange&) = delete;
+    ProgramChange& operator=(const ProgramChange&) = delete;
+};
+bool programChangeActive();
+
+// ---------------------------------------------------------------- forms
+
+void unloadForm(Form* form, bool deliverClose);
+void destroyAllForms();
+void applyLayers(Form* form);
+void dockBars(Form* form);
+QWidget* formParentWidget(const std::string& form);
+
+// ------------------------------------------------------------- controls
+
+// Registers a new control of the form being designed, places it and wires the
+// events common to all kinds. Returns nullptr when no form is being designed.
+Control* addControl(int id, Kind kind, const QString& className, QWidget* widget,
+                    const QRectF& units);
+void placeControl(Control& control);
+void applyColors(QWidget* widget, int foreground, int background, bool fill);
+QColor paletteColor(int number);
+QFont fontNumber(int number);
+void addMenuItem(Form* form, int parentId, int id, const std::string& caption);
+void installControlFilter(QWidget* widget, int serial, int id);
+// The widget that receives focus events for a control.
+QWidget* focusTarget(Control& control);
+// Moves the form's focus record and raises lose/gain focus events as a
+// keyboard move between controls would.
+void moveFocus(Form* form, int id);
+
+// -------------------------------------------------------------- list view
+void wireListView(Control& control, int serial);
+void simulateListContextMenu(Control& control, int row);
+
+// ------------------------------------------------------------------ icons
+QIcon iconByName(const QString& name);
+QIcon iconForCaption(const QString& caption);
+
+}  // namespace ez

@@ -1,0 +1,72 @@
+// The checks and conversions the detail page applies to typed values.
+#include <gtest/gtest.h>
+
+#include "app/clock.h"
+#include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
+#include "catalogue/save_record.h"
+
+namespace {
+class InAugust2014 : public ::testing::Test {
+protected:
+    void SetUp() override { SetClock(ClockTime{2014, 8, 31, 12, 0, 0}); }
+    void TearDown() override { SetClock(std::nullopt); }
+};
+
+TEST_F(InAugust2014, CompleteDateFillsInTodayAndChecksTheCalendar) {
+    const struct {
+        const char* typed;
+        const char* ymd;  // "" = refused
+    } cases[] = {
+        {"", "20140831"},          {"5", "20140805"},           {"0831", "20140831"},
+        {"08312014", "20140831"},  {"12/31", "20141231"},       {"8/31", ""},
+        {"02/29/2013", ""},        {"02/29/2012", "20120229"},  {"02/29/1900", ""},
+        {"02/29/2000", "20000229"}, {"01/01/1581", ""},          {"01/01/1582", "15820101"},
+        {"13/01/2014", ""},        {"04/31/2014", ""},          {"04/30/2014", "20140430"},
+        {"00/10/2014", ""},        {"123114", ""},              {"010120", "20000101"},
+        {"ab/cd/efgh", ""},        {"1/1/2014", ""},            {"12.25.2014", "20141225"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompleteDate(c.typed), c.ymd) << "typed: " << c.typed;
+    }
+}
+
+TEST_F(InAugust2014, YmdToMdyFormatsStoredDates) {
+    EXPECT_EQ(YmdToMdy("20140831"), "08/31/2014");
+    EXPECT_EQ(YmdToMdy("20151231"), "12/31/2015");
+    EXPECT_EQ(YmdToMdy(""), "08-31-2014");
+}
+
+TEST(Amounts, FormattedWithThousandsAndCents) {
+    const struct {
+        const char* number;
+        const char* shown;
+    } cases[] = {{"", "$0.00"},          {"0", "$0.00"},          {"1234.5", "$1,234.50"},
+                 {"1234.50", "$1,234.50"}, {"1000000", "$1,000,000.00"}, {"999.999", "$1,000.00"},
+                 {"12", "$12.00"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatAmount(c.number), c.shown) << c.number;
+    }
+    EXPECT_EQ(CleanAmount("$1,234.50"), "1234.50");
+    EXPECT_EQ(FormatAmount(CleanAmount("$1,234.50")), "$1,234.50");
+}
+
+TEST(SqlSafeText, ReplacesQuotesAndTrims) {
+    EXPECT_EQ(SqlSafeText("  O'Brien's \"Best\"  "), "O`Brien`s ``Best``");
+    EXPECT_EQ(SqlSafeText(""), "");
+    EXPECT_EQ(SqlSafeText("   "), "");
+}
+
+TEST(SearchSql, OneConditionPerWordIncludingEmptyWords) {
+    const std::string one = BuildSearchSql("office");
+    EXPECT_EQ(one,
+              "SELECT * FROM licenses where  (title like ? OR RegKey like ? OR OrderNumber like ? "
+              "OR Seller_Info like ? OR Seller_Website like ? OR Comments like ? )");
+    const std::string two = BuildSearchSql("office 2010");
+    EXPECT_EQ(two, one + " AND" + one.substr(std::string("SELECT * FROM licenses where ").size()));
+    // Two blanks in a row give an empty word, which is kept.
+    EXPECT_EQ(SearchPatterns("a  b").size(), 18u);
+    EXPECT_EQ(SearchPatterns("a  b")[6], "%%");
+    EXPECT_EQ(SearchPatterns("it's")[0], "%it's%");
+}
+}  // namespace

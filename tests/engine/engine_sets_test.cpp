@@ -1,0 +1,182 @@
+// Result sets: numbering, fetching, replacing, reading columns, and the selects
+// that return everything at once.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/engine/sl.h"
+#include "engine_fixture.h"
+
+namespace {
+
+const char* const kItems =
+    "CREATE TABLE items (id INTEGER PRIMARY KEY, Title TEXT, amount REAL, count INTEGER, "
+    "data BLOB, note TEXT);"
+    "INSERT INTO items VALUES (1, 'first', 12.5, 5, x'00FF41', NULL);"
+    "INSERT INTO items VALUES (2, 'second', NULL, -3, NULL, 'n');"
+    "INSERT INTO items VALUES (3, 'third', 0.25, 0, NULL, '');";
+
+class SetsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        OpenNewDatabase(kItems);
+    }
+
+    // Every value of one column, fetching the set to its end.
+    static std::vector<std::string> Column(const std::string& name, int set) {
+        std::vector<std::string> values;
+        while (slGetRow(set)) {
+            values.push_back(slFN(name, set));
+        }
+        return values;
+    }
+};
+
+}  // namespace
+
+TEST_F(SetsTest, FixedSetsAreIndependentOfEachOther) {
+    for (int set = 1; set <= 5; ++set) {
+        ASSERT_EQ(slSel("SELECT id FROM items WHERE id >= " + std::to_string(set % 3 + 1), set,
+                        "E"),
+                  0)
+            << slGetError();
+    }
+    // Interleaved fetching: each set keeps its own position.
+    ASSERT_NE(slGetRow(1), 0);
+    ASSERT_NE(slGetRow(2), 0);
+    EXPECT_EQ(slFN("id", 1), "2");
+    EXPECT_EQ(slFN("id", 2), "3");
+    ASSERT_NE(slGetRow(1), 0);
+    EXPECT_EQ(slFN("id", 1), "3");
+    EXPECT_EQ(slGetRow(2), 0);
+    EXPECT_EQ(Column("id", 3), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Column("id", 4), (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(Column("id", 5), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(SetsTest, FreeSetNumbersAreAboveFiveAndNotInUse) {
+    const int a = slGetUnusedSetNumber();
+    const int b = slGetUnusedSetNumber();  // a is taken even before a select
+    ASSERT_EQ(slSel("SELECT id FROM items", a), 0);
+    const int c = slGetUnusedSetNumber();
+    EXPECT_GT(a, 5);
+    EXPECT_GT(b, 5);
+    EXPECT_GT(c, 5);
+    EXPECT_EQ((std::set<int>{a, b, c}).size(), 3u);
+
+    slCloseSet(b);
+    EXPECT_EQ(slGetUnusedSetNumber(), b) << "a closed number is free again";
+    EXPECT_EQ(Column("id", a), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(SetsTest, SelectIntoAnOpenSetReplacesIt) {
+    for (const char* flags : {"CE", ""}) {
+        SCOPED_TRACE(flags);
+        ASSERT_EQ(slSel("SELECT Title FROM items ORDER BY id", 3), 0);
+        ASSERT_NE(slGetRow(3), 0);
+        EXPECT_EQ(slFN("title", 3), "first");
+
+        ASSERT_EQ(slSel("SELECT Title FROM items ORDER BY id DESC", 3, flags), 0);
+        EXPECT_EQ(Column("title", 3), (std::vector<std::string>{"third", "second", "first"}));
+    }
+}
+
+TEST_F(SetsTest, FetchingPastTheLastRowKeepsReturningZero) {
+    ASSERT_EQ(slSel("SELECT id FROM items WHERE id = 2", 4), 0);
+    ASSERT_NE(slGetRow(4), 0);
+    EXPECT_EQ(slGetRow(4), 0);
+    EXPECT_EQ(slGetRow(4), 0) << "the statement must not start over";
+    EXPECT_EQ(slFN("id", 4), "") << "no current row after the last";
+    slCloseSet(4);
+    EXPECT_EQ(slGetRow(4), 0);
+    EXPECT_EQ(slGetRow(42), 0) << "a set never selected";
+}
+
+TEST_F(SetsTest, ColumnValuesByNameInAnyCase) {
+    struct Case {
+        const char* column;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"TITLE", "first"},  {"title", "first"}, {"TiTlE", "first"},
+        {"amount", "12.5"},  {"COUNT", "5"},     {"data", std::string("\0\xff" "A", 3)},
+        {"note", ""},        {"missing", ""},    {"", ""},
+    };
+    ASSERT_EQ(slSel("SELECT * FROM items WHERE id = 1", 1), 0);
+    ASSERT_NE(slGetRow(1), 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(slFN(c.column, 1), c.expected) << c.column;
+    }
+}
+
+TEST_F(SetsTest, ColumnAliasesAreFoundByName) {
+    ASSERT_EQ(slSel("SELECT count(*) AS Total, max(amount) FROM items", 2), 0);
+    ASSERT_NE(slGetRow(2), 0);
+    EXPECT_EQ(slFN("total", 2), "3");
+    EXPECT_EQ(slFN("MAX(AMOUNT)", 2), "12.5");
+}
+
+TEST_F(SetsTest, OnlyTheFirstStatementOfASelectRuns) {
+    ASSERT_EQ(slSel("SELECT id FROM items WHERE id = 1; DELETE FROM items", 1), 0);
+    EXPECT_EQ(Column("id", 1), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM items"), "3");
+}
+
+TEST_F(SetsTest, FailedSelectReportsAndLeavesTheSetEmpty) {
+    ASSERT_EQ(slSel("SELECT id FROM items", 4), 0);
+    ASSERT_NE(slGetRow(4), 0);
+
+    EXPECT_NE(slSel("SELECT * FROM nowhere", 4, "CE"), 0);
+    EXPECT_EQ(slGetError(), "no such table: nowhere");
+    EXPECT_EQ(slGetRow(4), 0);
+
+    EXPECT_NE(slSel("   ", 4), 0) << "a text without a statement";
+    EXPECT_NE(slSel("SELECT 1", 0), 0) << "set numbers start at 1";
+}
+
+TEST_F(SetsTest, SelectWithBoundValues) {
+    ASSERT_EQ(slSelBind("SELECT id FROM items WHERE Title = ? OR id = ?", 1,
+                        {slBuildBindDat("second"), slBuildBindDat("3")}),
+              0)
+        << slGetError();
+    EXPECT_EQ(Column("id", 1), (std::vector<std::string>{"2", "3"}));
+}
+
+TEST_F(SetsTest, SelectIntoArrayJoinsColumns) {
+    struct Case {
+        const char* flags;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {"id|Title|note", "1|first|", "2|second|n"}},
+        {"Q13", {"id\rTitle\rnote", "1\rfirst\r", "2\rsecond\rn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::vector<std::string> rows{"stale"};
+        ASSERT_EQ(slSelAry("SELECT id, Title, note FROM items WHERE id < 3 ORDER BY id", rows,
+                           c.flags),
+                  0)
+            << slGetError();
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+TEST_F(SetsTest, SelectIntoArrayWithNoRowsHoldsTheColumnNamesOnly) {
+    std::vector<std::string> rows;
+    ASSERT_EQ(slSelAry("SELECT id, Title FROM items WHERE 0", rows, "Q13"), 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{"id\rTitle"}));
+
+    EXPECT_NE(slSelAry("SELECT * FROM nowhere", rows), 0);
+    EXPECT_TRUE(rows.empty());
+}
+
+TEST_F(SetsTest, SelectStringGivesFirstValueOfFirstRow) {
+    EXPECT_EQ(slSelStr("SELECT Title, id FROM items ORDER BY id DESC"), "third");
+    EXPECT_EQ(slSelStr("SELECT Title FROM items WHERE 0"), "");
+    EXPECT_EQ(slSelStr("SELECT * FROM nowhere"), "");
+    EXPECT_EQ(slGetError(), "no such table: nowhere");
+}

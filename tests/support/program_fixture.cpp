@@ -1,0 +1,71 @@
+#include "support/program_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_context.h"
+#include "app/clock.h"
+#include "app/form_registry.h"
+#include "app/startup.h"
+#include "db/engine/sl.h"
+#include "db/schema.h"
+#include "ui/ez.h"
+
+namespace fs = std::filesystem;
+
+void ProgramTest::SetUp() {
+    char pattern[] = "/tmp/korvane-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = std::string(pattern) + "/";
+    programFolder_ = root_ + "program/";
+    dataHome_ = root_ + "data/";
+    workFolder_ = root_ + "work/";
+    for (const auto& folder : {programFolder_, dataHome_, workFolder_}) {
+        fs::create_directories(folder);
+    }
+    previousFolder_ = fs::current_path().string();
+    fs::current_path(workFolder_);
+    setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+
+    slClose();
+    EZ_RESET();
+    ResetProgramState();
+    EZ_SETAPPPATH(programFolder_);
+    EZ_SETENTRYPOINTS(FormDesign, FormEvents);
+    SetClock(ClockTime{2014, 8, 31, 10, 15, 30});
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+}
+
+void ProgramTest::TearDown() {
+    EZ_RESET();
+    dialogs_.reset();
+    slClose();
+    SetClock(std::nullopt);
+    fs::current_path(previousFolder_);
+    std::error_code error;
+    fs::remove_all(root_, error);
+}
+
+void ProgramTest::StartProgram() { StartUp(); }
+
+void ProgramTest::MakeCatalogue(const std::string& path) {
+    ASSERT_EQ(slOpen(path, "C"), 0) << slGetError();
+    ASSERT_EQ(CreateSchema(), 0);
+    slClose();
+}
+
+void ProgramTest::WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+}
+
+std::string ProgramTest::ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}

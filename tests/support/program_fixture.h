@@ -1,0 +1,43 @@
+// A fresh program for every test: its own program folder, application-data
+// folder and current folder under a temporary root, the clock on 31 August 2014,
+// no window, no open catalogue and scripted dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/scripted_dialogs.h"
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Folders of this test, each with a trailing separator.
+    const std::string& Root() const { return root_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
+    const std::string& DataHome() const { return dataHome_; }
+    const std::string& WorkFolder() const { return workFolder_; }
+    // The application-data folder of the program ($XDG_DATA_HOME/Korvane/).
+    std::string AppDataFolder() const { return dataHome_ + "Korvane/"; }
+
+    // Runs the program's start as the toolkit would.
+    void StartProgram();
+    // A new catalogue file with every table and default row; the engine is left
+    // with nothing open.
+    static void MakeCatalogue(const std::string& path);
+    static void WriteFile(const std::string& path, const std::string& content);
+    static std::string ReadFile(const std::string& path);
+
+    ScriptedDialogs& Dialogs() { return *dialogs_; }
+
+private:
+    std::string root_;
+    std::string programFolder_;
+    std::string dataHome_;
+    std::string workFolder_;
+    std::string previousFolder_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+};
