@@ -29,7 +29,9 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameNameNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
@@ -134,12 +136,14 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
     return place;
 }
 
-bool FitsOnOneLine(std::string_view text) { return text.find_first_of("\r\n") == text.npos; }
+bool FitsOnOneLine(std::string_view text) {
+    return text.find_first_of("\r\n") == text.npos;
+}
 
 bool CanBeStored(std::string_view section, std::string_view key, std::string_view value) {
     return !section.empty() && !key.empty() && FitsOnOneLine(section) && FitsOnOneLine(key) &&
-           FitsOnOneLine(value) && section.find(']') == section.npos &&
-           key.find('=') == key.npos && key.front() != '[' && key.front() != ';';
+           FitsOnOneLine(value) && section.find(']') == section.npos && key.find('=') == key.npos &&
+           key.front() != '[' && key.front() != ';';
 }
 
 void SetKeyLine(std::vector<std::string>& lines, std::string_view section, std::string_view key,

@@ -2,8 +2,19 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
-long TextToLong(const std::string& text) { return static_cast<long>(TextToDouble(text)); }
+long TextToLong(const std::string& text) {
+    // Values from a foreign file may be out of range; they are held at the limits.
+    const double value = TextToDouble(text);
+    if (value >= static_cast<double>(std::numeric_limits<long>::max())) {
+        return std::numeric_limits<long>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<long>::min())) {
+        return std::numeric_limits<long>::min();
+    }
+    return static_cast<long>(value);
+}
 
 double TextToDouble(const std::string& text) {
     // Only blanks, a sign, digits and one decimal point: no hex, no "inf".

@@ -121,6 +121,13 @@ void LoadSettingsRow(bool includeShowTips) {
     s.Port = TextToLong(slFN("Port", 5));
 }
 
+void UsePasswordOfSettingsRow() {
+    // The login window is not part of this build: a catalogue with a password
+    // opens like any other, but its codes are still read and written enciphered.
+    const std::string& stored = App().settings.pw;
+    SetCurrentPassword(stored.empty() ? "" : DecodePassword(stored));
+}
+
 void RememberCurrentDatabase() {
     IniWrite(App().settingsFile, "LASTDB", "DB", App().currentDatabase);
     IniWrite(App().settingsFile, "LASTDATE", "DB", App().startDate);
@@ -172,6 +179,7 @@ int InitSession() {
         return -1;
     }
     LoadSettingsRow(true);
+    UsePasswordOfSettingsRow();
 
     RememberCurrentDatabase();
     return 0;

@@ -27,5 +27,8 @@ void ReleaseCryptography();
 // The main window's close: release, no silent saving, ask about unsaved changes.
 void OnMainWindowClose();
 
+// CurrentPassword from the loaded settings row's stored password.
+void UsePasswordOfSettingsRow();
+
 // The settings file remembers the open catalogue for the next start.
 void RememberCurrentDatabase();

@@ -237,6 +237,10 @@ void RemoveAttachment(AttachmentKind kind) {
     }
     slExe(std::string("UPDATE licenses SET ") + info.nameColumn + " = '' WHERE SWID = '" +
           std::to_string(id) + "'");
+    // The row is already updated: emptying the box is not an edit of the record.
+    const long long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);
     EZ_SETTEXT(kMainForm, info.nameBox, "");
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, unsaved);
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "File Removed");
 }

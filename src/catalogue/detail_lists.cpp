@@ -21,7 +21,7 @@ void FillDetailLists() {
         return;
     }
     using namespace mainid;
-    for (int box : {kKeyType1, kKeyType2, kKeyType3, kCategoryFilter}) {
+    for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
         EZ_CLEAR(kMainForm, box);
     }
     std::vector<std::string> names;
@@ -29,8 +29,17 @@ void FillDetailLists() {
     for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
         AddNames(box, names, keyTypes);
     }
+    FillCategoryAndPaymentLists();
+}
+
+void FillCategoryAndPaymentLists() {
+    if (!slIsOpen()) {
+        return;
+    }
+    using namespace mainid;
+    EZ_CLEAR(kMainForm, kCategoryFilter);
     EZ_CLEAR(kMainForm, kPaymentType);
-    names.clear();
+    std::vector<std::string> names;
     const int paymentTypes = LoadPaymentTypeNames(names);
     AddNames(kPaymentType, names, paymentTypes);
     EZ_CLEAR(kMainForm, kCategory);

@@ -4,3 +4,5 @@
 // Refills the category filter, the category box, the three key-type boxes and
 // the payment box; nothing when no catalogue is open.
 void FillDetailLists();
+// The category filter, the category box and the payment box only.
+void FillCategoryAndPaymentLists();

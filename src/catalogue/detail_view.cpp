@@ -1,5 +1,6 @@
 #include "catalogue/detail_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -155,7 +156,8 @@ std::string CleanAmount(const std::string& text) {
 }
 
 std::string FormatAmount(const std::string& number) {
-    const double value = std::fabs(TextToDouble(number));
+    // Amounts beyond a trillion are held there rather than overflowing.
+    const double value = std::min(std::fabs(TextToDouble(number)), 1e12);
     const long long cents = std::llround(value * 100);
     std::string whole = std::to_string(cents / 100);
     for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) {
@@ -290,7 +292,33 @@ void LoadLicenceRecord(long long swid) {
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
 }
 
+namespace {
+// A message box shown by a check moves the focus, which must not start the
+// check again while it runs.
+bool checkRunning = false;
+
+class CheckScope {
+public:
+    CheckScope() : active_(!checkRunning) { checkRunning = true; }
+    ~CheckScope() {
+        if (active_) {
+            checkRunning = false;
+        }
+    }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    bool active_;
+};
+}  // namespace
+
 void CheckPurchaseDate() {
+    CheckScope scope;
+    if (!scope.Active()) {
+        return;
+    }
     const std::string text = EZ_GETTEXT(kMainForm, mainid::kPurchaseDate);
     if (text.empty()) {
         return;
@@ -307,6 +335,10 @@ void CheckPurchaseDate() {
 }
 
 void CheckPurchaseAmount() {
+    CheckScope scope;
+    if (!scope.Active()) {
+        return;
+    }
     const std::string clean = CleanAmount(EZ_GETTEXT(kMainForm, mainid::kAmount));
     if (!clean.empty() && TextToDouble(clean) < 0) {
         EZ_MSGBOX(kMainForm, "Please Enter a value of $0.00 or greater for the purchase amount",

@@ -213,7 +213,9 @@ void OpenListRow(int row) {
     if (swid <= 0) {
         return;
     }
-    GuardUnsavedChanges();
+    if (GuardUnsavedChanges() != 0) {
+        return;
+    }
     EZ_SELTAB(kMainForm, mainid::kTabs, 2);
     LoadLicenceRecord(swid);
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, swid);
@@ -222,6 +224,10 @@ void OpenListRow(int row) {
 }
 
 void ShowRandomTip() {
+    // A catalogue need not have tips; without the table there is nothing to show.
+    if (!slIsOpen() || !slIsTableNameValid("tips")) {
+        return;
+    }
     std::vector<std::string> rows;
     if (slSelAry("SELECT * FROM tips", rows, "Q13") != 0) {
         ReportSqlError("");
@@ -231,10 +237,15 @@ void ShowRandomTip() {
     if (last < 1) {
         return;
     }
-    std::uniform_int_distribution<int> pick(1, last);
-    int tip = pick(Random());
-    for (int retry = 0; retry < 100 && tip == lastTip; ++retry) {
-        tip = pick(Random());
+    // Drawn among the other tips, so the same tip never shows twice in a row.
+    int tip = 1;
+    if (last > 1 && lastTip >= 1 && lastTip <= last) {
+        tip = std::uniform_int_distribution<int>(1, last - 1)(Random());
+        if (tip >= lastTip) {
+            ++tip;
+        }
+    } else if (last > 1) {
+        tip = std::uniform_int_distribution<int>(1, last)(Random());
     }
     lastTip = tip;
     // The row is "id\rtip": the tip starts on a line of its own in the box.

@@ -214,7 +214,6 @@ void DetailButtonClick(int id) {
         case 295: RemoveAttachment(AttachmentKind::Installer); break;
         case 256: OpenWebAddress(mainid::kSellerWebsite); break;
         case 275: OpenWebAddress(mainid::kDownloadUrl); break;
-        case mainid::kExpires: OnExpiresClicked(); break;
         default: break;
     }
 }
@@ -231,7 +230,9 @@ bool IsDetailPageId(int id) {
 }
 
 void DetailPageEvent(int id, int msg) {
-    if (msg == EZ_Change && IsMarkingField(id)) {
+    if (id == mainid::kExpires && (msg == EZ_Click || msg == EZ_Change)) {
+        OnExpiresClicked();
+    } else if (msg == EZ_Change && IsMarkingField(id)) {
         MarkUnsaved();
     } else if (msg == EZ_KillFocus) {
         switch (id) {

@@ -40,8 +40,8 @@ bool DeleteRow(long long swid) {
     return true;
 }
 
-// -1 when a statement failed, else the number removed.
-int DeleteFromList() {
+// The number removed; `failed` when a statement failed and the run ended.
+int DeleteFromList(bool& failed) {
     int removed = 0;
     bool yesForAll = false;
     int row = EZ_LVNEXTSELECTED(kMainForm, mainid::kLicenceList, -1);
@@ -58,7 +58,8 @@ int DeleteFromList() {
         }
         if (answer != Answer::No) {
             if (!DeleteRow(swid)) {
-                return -1;
+                failed = true;
+                return removed;
             }
             ++removed;
         }
@@ -68,7 +69,7 @@ int DeleteFromList() {
     return removed;
 }
 
-int DeleteShownRecord() {
+int DeleteShownRecord(bool& failed) {
     int removed = 0;
     const long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
     if (id > 0) {
@@ -76,7 +77,8 @@ int DeleteShownRecord() {
         slCloseSet(4);
         if (slSel(select, 4, "CE") != 0) {
             ReportSqlError(select);
-            return -1;
+            failed = true;
+            return 0;
         }
         slGetRow(4);
         const std::string title = slFN("title", 4);
@@ -87,7 +89,8 @@ int DeleteShownRecord() {
                           copy + "{?}",
                       "Please Confirm Permanent License Deletion", "YN") == 1) {
             if (!DeleteRow(id)) {
-                return -1;
+                failed = true;
+                return 0;
             }
             removed = 1;
         }
@@ -111,7 +114,9 @@ void NewLicenceRecord() {
     }
     if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0) {
         long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
-        SaveLicenceRecord(id);
+        if (SaveLicenceRecord(id) != 0) {
+            return;  // the pending changes stay on the page
+        }
     }
     ClearDetailView();
     bool cancelled = false;
@@ -131,15 +136,14 @@ void NewLicenceRecord() {
 
 int DeleteSelectedLicences() {
     int removed = 0;
+    bool failed = false;
     switch (EZ_GETTAB(kMainForm, mainid::kTabs)) {
-        case 1: removed = DeleteFromList(); break;
-        case 2: removed = DeleteShownRecord(); break;
+        case 1: removed = DeleteFromList(failed); break;
+        case 2: removed = DeleteShownRecord(failed); break;
         default: break;
     }
-    if (removed < 0) {
-        return 0;
-    }
-    if (removed > 0) {
+    // After a failed statement the list stays as it was until the next refresh.
+    if (removed > 0 && !failed) {
         FillLicenceList();
     }
     return removed;

@@ -224,9 +224,9 @@ bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids,
 
 void RefreshAfterSave(long long id, const std::string& title, bool listChanged) {
     using namespace mainid;
+    // Selecting the filter entry refreshes the list (its change event).
     EZ_SELECTITEM(kMainForm, kCategoryFilter,
                   static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex)));
-    FillLicenceList();
     if (listChanged) {
         LoadLicenceRecord(id);
     }
@@ -264,9 +264,9 @@ void MarkUnsaved() {
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "Not-Saved");
 }
 
-void GuardUnsavedChanges() {
+int GuardUnsavedChanges() {
     if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == 0) {
-        return;
+        return 0;
     }
     if (App().settings.AutoSave < 1) {
         const int answer = EZ_MSGBOX(
@@ -274,13 +274,16 @@ void GuardUnsavedChanges() {
             "Save Changes First", "YN");
         if (answer != 1) {
             EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
-            return;
+            return 0;
         }
     }
     long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 101);
-    SaveLicenceRecord(id);
-    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    // A save that stopped (no title, invalid date, failed statement) keeps the
+    // changes pending, so they are not lost with the next record.
+    const bool saved = SaveLicenceRecord(id) == 0;
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, saved ? 0 : 1);
+    return saved ? 0 : -1;
 }
 
 int SaveLicenceRecord(long long& id) {

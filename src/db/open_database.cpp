@@ -40,6 +40,7 @@ public:
         slClose();
         if (path_.empty() || slOpen(path_, "E") != 0) {
             App().currentDatabase.clear();
+            EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "");
             return;
         }
         FillLicenceList();
@@ -70,17 +71,15 @@ void EndProgram() {
 
 // What both commands do once the new catalogue is open and its settings loaded.
 void ShowNewCatalogue() {
-    // The login for a catalogue with a password is not part of this build: its
-    // codes stay as stored.
-    SetCurrentPassword("");
+    UsePasswordOfSettingsRow();
     RememberCurrentDatabase();
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "DB: " + FileNameOf(App().currentDatabase));
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 0);
-    // The filter and detail boxes must list this catalogue's codes, not the last one's.
-    FillDetailLists();
+    // The filter, category and payment boxes must list this catalogue's entries,
+    // not the last one's. Selecting "{All}" refreshes the list.
+    FillCategoryAndPaymentLists();
     EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
-    FillLicenceList();
     FillKeyCodeTypeCombos();
 }
 

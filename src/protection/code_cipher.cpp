@@ -3,6 +3,7 @@
 #include "protection/blowfish.h"
 #include "protection/password_store.h"
 
+#include <exception>
 #include <random>
 
 namespace {
@@ -37,11 +38,27 @@ const BlowfishState& ScheduleFor(const std::string& key) {
     return cache.state;
 }
 
-// A random word in 0..2147483647 from the system's secure random source, so two
-// codes enciphered at the same moment still start differently.
+// The operating system's secure random source. Without a token, libstdc++ on
+// x86 reads the CPU's RDRAND/RDSEED instead; the OS source is preferred.
+std::random_device& SystemRandomSource() {
+#ifdef _WIN32
+    static std::random_device source;  // rand_s, the system's generator
+#else
+    static std::random_device source = [] {
+        try {
+            return std::random_device("/dev/urandom");
+        } catch (const std::exception&) {
+            return std::random_device();
+        }
+    }();
+#endif
+    return source;
+}
+
+// A random word in 0..2147483647, so two codes enciphered at the same moment
+// still start differently.
 std::uint32_t DrawFrameRandom() {
-    static std::random_device source;
-    return static_cast<std::uint32_t>(source()) & 0x7FFFFFFFu;
+    return static_cast<std::uint32_t>(SystemRandomSource()()) & 0x7FFFFFFFu;
 }
 
 void PutLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {

@@ -67,8 +67,7 @@ bool EZ_ISFORM(const std::string& form);
 void EZ_DOEVENTS(int count);
 void EZ_MINIMIZEFORM(const std::string& form);
 bool EZ_ISMINIMIZED(const std::string& form);
-void EZ_SETFORMMINMAX(const std::string& form, double minW, double minH, double maxW,
-                      double maxH);
+void EZ_SETFORMMINMAX(const std::string& form, double minW, double minH, double maxW, double maxH);
 void EZ_SETFORMICON(const std::string& form, const std::string& iconName);
 // The form's own client position and size in character units.
 void EZ_GETFORMPOS(const std::string& form, double& col, double& row);
@@ -107,8 +106,8 @@ void EZ_BUTTON(int id, double col, double row, double w, double h, const std::st
 // Owner-drawn button: the toolkit paints it as a raised three-dimensional button.
 void EZ_ODBUTTON(int id, double col, double row, double w, double h, const std::string& text,
                  const std::string& props);
-void EZ_ICONBUTTON(int id, double col, double row, double w, double h,
-                   const std::string& iconName, const std::string& props);
+void EZ_ICONBUTTON(int id, double col, double row, double w, double h, const std::string& iconName,
+                   const std::string& props);
 void EZ_CHECKBOX(int id, double col, double row, double w, double h, const std::string& text,
                  const std::string& props);
 void EZ_OPTION(int id, double col, double row, double w, double h, const std::string& text,
@@ -152,7 +151,7 @@ void EZ_SETSBTEXT(const std::string& form, int id, int part, const std::string& 
 std::string EZ_GETSBTEXT(const std::string& form, int id, int part);
 void EZ_SELTAB(const std::string& form, int id, int tab);  // tab from 1
 int EZ_GETTAB(const std::string& form, int id);
-void EZ_CLEAR(const std::string& form, int id);  // empties a list, combo, text or rich text
+void EZ_CLEAR(const std::string& form, int id);   // empties a list, combo, text or rich text
 void EZ_ENABLE(const std::string& form, int id);  // id 0 = the whole form
 void EZ_DISABLE(const std::string& form, int id);
 bool EZ_ISENABLED(const std::string& form, int id);
@@ -180,6 +179,7 @@ std::string EZ_GETITEMTEXT(const std::string& form, int id, int index);
 int EZ_LVADDROW(const std::string& form, int id, const std::vector<std::string>& cells,
                 long long hidden);
 int EZ_LVROWCOUNT(const std::string& form, int id);
+int EZ_LVCOLCOUNT(const std::string& form, int id);
 std::string EZ_LVGETCELL(const std::string& form, int id, int row, int col);
 long long EZ_LVGETHIDDEN(const std::string& form, int id, int row);
 void EZ_LVSELECT(const std::string& form, int id, int row, bool selected);
@@ -219,11 +219,10 @@ std::string EZ_GETCLIPBOARD();
 
 void EZ_STARTCLIST(const std::string& form);
 int EZ_GETCLISTCOUNT();
-int EZ_GETCLISTID(int index);                 // index from 1
-std::string EZ_GETCLISTCLASS(int index);      // "LABEL", "TEXT", "COMBOBOX", ...
+int EZ_GETCLISTID(int index);             // index from 1
+std::string EZ_GETCLISTCLASS(int index);  // "LABEL", "TEXT", "COMBOBOX", ...
 void EZ_ENDCLIST();
-void EZ_GETSIZEC(const std::string& form, int id, double& col, double& row, double& w,
-                 double& h);
+void EZ_GETSIZEC(const std::string& form, int id, double& col, double& row, double& w, double& h);
 void EZ_RESIZEC(const std::string& form, int id, double col, double row, double w, double h);
 void EZ_SETREDRAWSTATE(const std::string& form, bool on);
 void EZ_REDRAWFORM(const std::string& form);

@@ -12,13 +12,17 @@
 #include "ui/ez_automation.h"
 #include "ui/ez_internal.h"
 
-static void initResources() { Q_INIT_RESOURCE(korvane); }
+static void initResources() {
+    Q_INIT_RESOURCE(korvane);
+}
 
 namespace ez {
 
 namespace {
 
-std::unique_ptr<QApplication> application;
+// Never destroyed: it lives until the process ends, after every other
+// static object that may still refer to it.
+QApplication* application = nullptr;
 int applicationArgc = 0;
 std::vector<std::string> applicationArgs;
 std::vector<char*> applicationArgv;
@@ -52,16 +56,22 @@ State& state() {
     return s;
 }
 
-ProgramChange::ProgramChange() { ++programChangeDepth; }
-ProgramChange::~ProgramChange() { --programChangeDepth; }
-bool programChangeActive() { return programChangeDepth > 0; }
-
-int raise(int serial, int id, int msg, int value) {
-    Form* form = formBySerial(serial);
-    return form ? raise(form, id, msg, value) : 0;
+ProgramChange::ProgramChange() {
+    ++programChangeDepth;
+}
+ProgramChange::~ProgramChange() {
+    --programChangeDepth;
+}
+bool programChangeActive() {
+    return programChangeDepth > 0;
 }
 
-int raise(Form* form, int id, int msg, int value) {
+int deliver(int serial, int id, int msg, int value) {
+    Form* form = formBySerial(serial);
+    return form ? deliver(form, id, msg, value) : 0;
+}
+
+int deliver(Form* form, int id, int msg, int value) {
     State& st = state();
     if (!form || !st.events)
         return 0;
@@ -89,7 +99,7 @@ void EZ_INITAPP(int argc, char** argv) {
             applicationArgv.push_back(arg.data());
         applicationArgv.push_back(nullptr);
         applicationArgc = int(applicationArgs.size());
-        application = std::make_unique<QApplication>(applicationArgc, applicationArgv.data());
+        application = new QApplication(applicationArgc, applicationArgv.data());
     }
     static bool once = false;
     if (once)
@@ -140,7 +150,6 @@ void EZ_RESET() {
     st.controlList.clear();
     st.imageFolder.clear();
     st.formLoadedHook = nullptr;
-    st.lastClickedRow.clear();
 }
 
 void EZ_DOEVENTS(int count) {
@@ -167,8 +176,8 @@ void EZ_DOEVENTS(int count) {
 std::string EZ_APPPATH() {
     State& st = state();
     if (st.appPath.isEmpty()) {
-        QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                   : QString(".");
+        QString dir =
+            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString(".");
         return ss(dir.endsWith('/') ? dir : dir + '/');
     }
     return ss(st.appPath);
@@ -181,11 +190,17 @@ void EZ_SETAPPPATH(const std::string& folder) {
     state().appPath = dir;
 }
 
-void EZ_SETIMAGEFOLDER(const std::string& folder) { state().imageFolder = qs(folder); }
+void EZ_SETIMAGEFOLDER(const std::string& folder) {
+    state().imageFolder = qs(folder);
+}
 
-void EZ_SETCLIPBOARD(const std::string& text) { QGuiApplication::clipboard()->setText(qs(text)); }
+void EZ_SETCLIPBOARD(const std::string& text) {
+    QGuiApplication::clipboard()->setText(qs(text));
+}
 
-std::string EZ_GETCLIPBOARD() { return ss(QGuiApplication::clipboard()->text()); }
+std::string EZ_GETCLIPBOARD() {
+    return ss(QGuiApplication::clipboard()->text());
+}
 
 void EZ_ONFORMLOADED(std::function<void(const std::string& form)> hook) {
     state().formLoadedHook = std::move(hook);

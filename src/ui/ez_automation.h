@@ -9,8 +9,8 @@
 bool EZ_SIMCLICK(const std::string& form, int id);
 bool EZ_SIMDCLICK(const std::string& form, int id);
 bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text);  // replaces the text
-bool EZ_SIMFOCUS(const std::string& form, int id);                           // gains focus
-bool EZ_SIMLEAVE(const std::string& form, int id);                           // loses focus
+bool EZ_SIMFOCUS(const std::string& form, int id);                          // gains focus
+bool EZ_SIMLEAVE(const std::string& form, int id);                          // loses focus
 bool EZ_SIMPICK(const std::string& form, int id, int index);  // combo entry or tab (from 0)
 bool EZ_SIMCHECK(const std::string& form, int id, bool checked);
 bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd);

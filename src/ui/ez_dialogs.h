@@ -8,10 +8,10 @@
 #include <vector>
 
 struct EzMessageBox {
-    std::string form;     // owner form, empty = none
-    std::string text;     // "|" breaks a line; icon marker already removed
+    std::string form;  // owner form, empty = none
+    std::string text;  // "|" breaks a line; icon marker already removed
     std::string title;
-    std::string buttons;  // "Okay", "Ok", "OK", "YN" (EZ_MSGBOX) or "" (EZ_MSGBOXEX)
+    std::string buttons;                // "Okay", "Ok", "OK", "YN" (EZ_MSGBOX) or "" (EZ_MSGBOXEX)
     std::vector<std::string> captions;  // EZ_MSGBOXEX: the button captions
     char icon = 0;                      // 'i', '!', '?', 'S' or 0
 };
@@ -30,7 +30,7 @@ struct EzFileDialog {
 enum class EzOpenResult { Opened, NotFound, NoAssociation, Failed };
 
 class EzDialogSeam {
-public:
+  public:
     virtual ~EzDialogSeam() = default;
     // Returns the number of the pressed button: for "YN" 1 = Yes and 0 = No; for a
     // single button 1; for EZ_MSGBOXEX the caption's number from 1, -1 when closed.

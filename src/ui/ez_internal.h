@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ namespace ez {
 
 // ------------------------------------------------------------------ text
 
-inline QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+inline QString qs(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 inline std::string ss(const QString& s) {
     const QByteArray b = s.toUtf8();
     return std::string(b.constData(), size_t(b.size()));
@@ -72,12 +75,13 @@ struct Control {
     QString className;  // the name the control list reports
     QPointer<QWidget> widget;
     int layer = 0;
-    QRectF units;             // geometry as last placed, in character units
-    bool docked = false;      // toolbar along the top or status bar along the bottom
-    bool multiLine = false;   // text boxes
-    bool tooltip = false;     // raises EZ_ToolTip
-    QString rawText;          // text as the program set it (labels, frames, buttons)
+    QRectF units;            // geometry as last placed, in character units
+    bool docked = false;     // toolbar along the top or status bar along the bottom
+    bool multiLine = false;  // text boxes
+    QString rawText;         // text as the program set it (labels, frames, buttons)
     std::vector<QPointer<QAction>> toolActions;  // toolbar buttons 1..n
+    std::vector<Qt::Alignment> columnAlign;      // list views
+    int clickedRow = -1;                         // list views: last (right-)clicked row
 };
 
 class FormWindow;
@@ -98,30 +102,31 @@ struct Form {
     bool closing = false;
     int shownLayer = -1;  // -1: every layer shown
     int focusId = 0;
+    std::set<int> tooltipIds;  // controls and toolbar buttons that raise EZ_ToolTip
 };
 
 // The top-level window of a form; the client area is its central widget.
 class FormWindow : public QMainWindow {
-public:
+  public:
     explicit FormWindow(int serial);
     int serial() const { return serial_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     int serial_;
 };
 
 // The client area: re-docks bars and reports resizes.
 class ClientArea : public QWidget {
-public:
+  public:
     explicit ClientArea(int serial, QWidget* parent);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     int serial_;
 };
 
@@ -156,7 +161,6 @@ struct State {
     QString appPath;
     QString imageFolder;
     std::function<void(const std::string&)> formLoadedHook;
-    std::map<QString, int> lastClickedRow;  // "form/id" -> row of the last list click
 };
 
 State& state();
@@ -171,13 +175,13 @@ Control* findToolbarOf(Form* form, int buttonId, int& index);
 
 // Delivers one event to FormEvents; returns the cancel flag the handler left.
 // Events of a form that is gone are dropped.
-int raise(int serial, int id, int msg, int value);
-int raise(Form* form, int id, int msg, int value);
+int deliver(int serial, int id, int msg, int value);
+int deliver(Form* form, int id, int msg, int value);
 
 // While one of these lives, widget signals raise nothing: the program's own
 // changes raise their single change event explicitly.
 class ProgramChange {
-public:
+  public:
     ProgramChange();
     ~ProgramChange();
     ProgramChange(const ProgramChange&) = delete;
@@ -212,8 +216,9 @@ QWidget* focusTarget(Control& control);
 void moveFocus(Form* form, int id);
 
 // -------------------------------------------------------------- list view
-void wireListView(Control& control, int serial);
-void simulateListContextMenu(Control& control, int row);
+// Selects the row alone and raises the right-click notification.
+void listRightClick(Form* form, Control& control, int row);
+int listRow(Control& control, int row);  // row if it exists, else -1
 
 // ------------------------------------------------------------------ icons
 QIcon iconByName(const QString& name);

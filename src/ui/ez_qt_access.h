@@ -13,3 +13,5 @@ QWidget* ezFormWindow(const std::string& form);
 // Character units <-> pixels, as the layer converts them.
 int ezUnitsToPixels(double units, bool horizontal);
 double ezPixelsToUnits(int pixels, bool horizontal);
+// The file-dialog filter as the Qt seam hands it to QFileDialog.
+std::string ezQtFileFilter(const std::string& filter);

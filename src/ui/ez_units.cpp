@@ -15,9 +15,13 @@ double unitSize(Qt::Orientation o) {
     return size > 0 ? size : (o == Qt::Horizontal ? 7.0 : 16.0);
 }
 
-int toPixels(double units, Qt::Orientation o) { return int(std::lround(units * unitSize(o))); }
+int toPixels(double units, Qt::Orientation o) {
+    return int(std::lround(units * unitSize(o)));
+}
 
-double toUnits(int pixels, Qt::Orientation o) { return pixels / unitSize(o); }
+double toUnits(int pixels, Qt::Orientation o) {
+    return pixels / unitSize(o);
+}
 
 // Edges are converted, not sizes, so neighbouring controls stay flush.
 QRect toPixelRect(const QRectF& units) {

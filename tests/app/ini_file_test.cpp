@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class IniFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         folder_ = fs::temp_directory_path() /
@@ -166,9 +166,8 @@ TEST_F(IniFileTest, WriteThatCannotBeKeptOnOneLineIsRefused) {
     const std::string before = "[A]\r\nk=1\r\n";
     WriteRaw(before);
     const std::vector<std::vector<std::string>> cases = {
-        {"A", "k", "two\r\n[B]"}, {"A", "k", "line\nbreak"}, {"A", "k=x", "1"},
-        {"A]", "k", "1"},         {"", "k", "1"},            {"A", " ", "1"},
-        {"A", "[k", "1"},         {"A", ";k", "1"},
+        {"A", "k", "two\r\n[B]"}, {"A", "k", "line\nbreak"}, {"A", "k=x", "1"}, {"A]", "k", "1"},
+        {"", "k", "1"},           {"A", " ", "1"},           {"A", "[k", "1"},  {"A", ";k", "1"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(IniWrite(file_, c[0], c[1], c[2])) << c[0] << "/" << c[1] << "/" << c[2];

@@ -14,7 +14,7 @@ namespace {
 constexpr int kConstraint = 19;
 
 class ExecTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         OpenNewDatabase("CREATE TABLE codes (id INTEGER PRIMARY KEY, code TEXT UNIQUE, raw BLOB)");
@@ -124,8 +124,9 @@ TEST_F(ExecTest, TableExistenceIgnoresCaseAndNeverRunsTheName) {
     };
     ASSERT_EQ(slExe("CREATE VIEW code_view AS SELECT * FROM codes"), 0);
     const std::vector<Case> cases = {
-        {"codes", 1},        {"CODES", 1},         {"Codes", 1}, {"code", 0},
-        {"code_view", 0},    {"codes' OR '1'='1", 0}, {"", 0},
+        {"codes", 1}, {"CODES", 1},     {"Codes", 1},
+        {"code", 0},  {"code_view", 0}, {"codes' OR '1'='1", 0},
+        {"", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(slIsTableNameValid(c.name), c.exists) << c.name;

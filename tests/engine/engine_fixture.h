@@ -11,7 +11,7 @@
 #include "db/engine/sl.h"
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::random_device random;
         folder_ = std::filesystem::temp_directory_path() /

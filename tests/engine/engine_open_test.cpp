@@ -44,7 +44,7 @@ TEST_F(EngineTest, CreateFlagMakesMissingFileAndDataSurvivesReopen) {
 struct RefusedOpen {
     const char* name;
     std::function<std::string(const fs::path& folder)> prepare;  // returns the path to open
-    int expectedError;                                          // 0: any non-zero number
+    int expectedError;                                           // 0: any non-zero number
     const char* expectedText;
 };
 
@@ -69,25 +69,27 @@ TEST_P(RefusedOpenTest, FailsWithEngineErrorAndLeavesNothingOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedOpenTest,
-    ::testing::Values(
-        RefusedOpen{"MissingFileWithoutCreate",
-                    [](const fs::path& folder) { return (folder / "absent.db").string(); },
-                    kCantOpen, "unable to open"},
-        RefusedOpen{"TextFile",
-                    [](const fs::path& folder) {
-                        std::ofstream(folder / "notes.db") << "just some text, not a database\n"
-                                                           << std::string(2000, 'x');
-                        return (folder / "notes.db").string();
-                    },
-                    kNotADatabase, "file is not a database"},
-        RefusedOpen{"Folder",
-                    [](const fs::path& folder) {
-                        fs::create_directory(folder / "dir.db");
-                        return (folder / "dir.db").string();
-                    },
-                    0, ""},
-        RefusedOpen{"EmptyName", [](const fs::path&) { return std::string(); }, kCantOpen,
-                    "unable to open"}),
+    ::testing::Values(RefusedOpen{"MissingFileWithoutCreate",
+                                  [](const fs::path& folder) {
+                                      return (folder / "absent.db").string();
+                                  },
+                                  kCantOpen, "unable to open"},
+                      RefusedOpen{"TextFile",
+                                  [](const fs::path& folder) {
+                                      std::ofstream(folder / "notes.db")
+                                          << "just some text, not a database\n"
+                                          << std::string(2000, 'x');
+                                      return (folder / "notes.db").string();
+                                  },
+                                  kNotADatabase, "file is not a database"},
+                      RefusedOpen{"Folder",
+                                  [](const fs::path& folder) {
+                                      fs::create_directory(folder / "dir.db");
+                                      return (folder / "dir.db").string();
+                                  },
+                                  0, ""},
+                      RefusedOpen{"EmptyName", [](const fs::path&) { return std::string(); },
+                                  kCantOpen, "unable to open"}),
     [](const ::testing::TestParamInfo<RefusedOpen>& info) { return info.param.name; });
 
 TEST_F(EngineTest, MissingFileIsNotCreatedWithoutCreateFlag) {
@@ -145,16 +147,18 @@ TEST_F(EngineTest, CallsWithNoDatabaseOpenFailWithMisuse) {
 
 #if defined(__unix__)
 
-// A second process holds a lock on the file until it is told to let go.
+// A second process holds a lock on the file until it is told to let go, or
+// only for the given time when one is given.
 class LockHolder {
-public:
-    LockHolder(const std::string& file, const std::string& lockStatement) {
+  public:
+    LockHolder(const std::string& file, const std::string& lockStatement,
+               std::chrono::milliseconds holdFor = std::chrono::milliseconds(-1)) {
         if (pipe(ready_) != 0 || pipe(release_) != 0) {
             return;
         }
         child_ = fork();
         if (child_ == 0) {
-            HoldLock(file, lockStatement);
+            HoldLock(file, lockStatement, holdFor);
         }
         char answer = 0;
         if (child_ > 0 && read(ready_[0], &answer, 1) == 1) {
@@ -175,14 +179,19 @@ public:
 
     bool locked() const { return locked_; }
 
-private:
-    [[noreturn]] void HoldLock(const std::string& file, const std::string& lockStatement) {
+  private:
+    [[noreturn]] void HoldLock(const std::string& file, const std::string& lockStatement,
+                               std::chrono::milliseconds holdFor) {
         const bool locked = slOpen(file) == 0 && slExe(lockStatement) == 0;
         const char answer = locked ? '1' : '0';
         (void)!write(ready_[1], &answer, 1);
-        char go = 0;
-        (void)!read(release_[0], &go, 1);
-        _exit(0);
+        if (holdFor.count() >= 0) {
+            usleep(static_cast<useconds_t>(holdFor.count() * 1000));
+        } else {
+            char go = 0;
+            (void)!read(release_[0], &go, 1);
+        }
+        _exit(0);  // the lock goes with the process
     }
 
     int ready_[2] = {-1, -1};
@@ -192,7 +201,7 @@ private:
 };
 
 class LockedFileTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         OpenNewDatabase("CREATE TABLE t (a); INSERT INTO t VALUES ('one')");
@@ -223,6 +232,14 @@ TEST_F(LockedFileTest, WriteLockElsewhereLetsReadsThroughAndFailsWritesBusy) {
     EXPECT_EQ(slExe("INSERT INTO t VALUES ('two')", "E"), kBusy);
     EXPECT_EQ(slGetError(), "database is locked");
     EXPECT_EQ(slBegin(), kBusy);
+}
+
+TEST_F(LockedFileTest, BriefLockIsWaitedFor) {
+    LockHolder holder(PathOf("test.db"), "BEGIN EXCLUSIVE", std::chrono::milliseconds(300));
+    ASSERT_TRUE(holder.locked());
+
+    EXPECT_EQ(slOpen(PathOf("test.db"), "E"), 0) << slGetError();
+    EXPECT_EQ(slExe("INSERT INTO t VALUES ('two')", "E"), 0) << slGetError();
 }
 
 #endif

@@ -19,7 +19,7 @@ const char* const kItems =
     "INSERT INTO items VALUES (3, 'third', 0.25, 0, NULL, '');";
 
 class SetsTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         OpenNewDatabase(kItems);
@@ -39,9 +39,8 @@ protected:
 
 TEST_F(SetsTest, FixedSetsAreIndependentOfEachOther) {
     for (int set = 1; set <= 5; ++set) {
-        ASSERT_EQ(slSel("SELECT id FROM items WHERE id >= " + std::to_string(set % 3 + 1), set,
-                        "E"),
-                  0)
+        ASSERT_EQ(
+            slSel("SELECT id FROM items WHERE id >= " + std::to_string(set % 3 + 1), set, "E"), 0)
             << slGetError();
     }
     // Interleaved fetching: each set keeps its own position.
@@ -101,9 +100,17 @@ TEST_F(SetsTest, ColumnValuesByNameInAnyCase) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"TITLE", "first"},  {"title", "first"}, {"TiTlE", "first"},
-        {"amount", "12.5"},  {"COUNT", "5"},     {"data", std::string("\0\xff" "A", 3)},
-        {"note", ""},        {"missing", ""},    {"", ""},
+        {"TITLE", "first"},
+        {"title", "first"},
+        {"TiTlE", "first"},
+        {"amount", "12.5"},
+        {"COUNT", "5"},
+        {"data", std::string("\0\xff"
+                             "A",
+                             3)},
+        {"note", ""},
+        {"missing", ""},
+        {"", ""},
     };
     ASSERT_EQ(slSel("SELECT * FROM items WHERE id = 1", 1), 0);
     ASSERT_NE(slGetRow(1), 0);
@@ -157,9 +164,9 @@ TEST_F(SetsTest, SelectIntoArrayJoinsColumns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         std::vector<std::string> rows{"stale"};
-        ASSERT_EQ(slSelAry("SELECT id, Title, note FROM items WHERE id < 3 ORDER BY id", rows,
-                           c.flags),
-                  0)
+        ASSERT_EQ(
+            slSelAry("SELECT id, Title, note FROM items WHERE id < 3 ORDER BY id", rows, c.flags),
+            0)
             << slGetError();
         EXPECT_EQ(rows, c.expected);
     }

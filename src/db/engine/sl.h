@@ -22,7 +22,8 @@ int slGetRow(int set);
 // NULL and unknown columns give an empty text; blobs are returned byte for byte.
 std::string slFN(const std::string& column, int set);
 void slCloseSet(int set);
-// A set number above the fixed ones (1-5) that is not in use.
+// A set number above the fixed ones (1-5) that is not in use; it stays taken
+// until slCloseSet (or until the database is closed).
 int slGetUnusedSetNumber();
 
 // Entry 0 holds the column names, entries 1.. the rows. With "Q13" each entry
@@ -50,6 +51,8 @@ int slSelBind(const std::string& statement, int set, const std::vector<SlBound>&
               const std::string& flags = "");
 
 long long slGetInsertID();
+// The text and number of the last call that failed; later successful calls keep
+// them. A call made with no database open fails with 21 and "no database is open".
 std::string slGetError();
 int slGetErrorNumber();
 int slIsTableNameValid(const std::string& name);

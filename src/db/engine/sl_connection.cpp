@@ -42,9 +42,13 @@ int CheckReadable(sqlite3* db) {
 
 }  // namespace
 
-sqlite3* Connection() { return gConnection; }
+sqlite3* Connection() {
+    return gConnection;
+}
 
-std::map<int, ResultSet>& Sets() { return gSets; }
+std::map<int, ResultSet>& Sets() {
+    return gSets;
+}
 
 int RecordFailure(int code, const std::string& text) {
     gLastErrorNumber = code;
@@ -56,7 +60,9 @@ int RecordEngineFailure(int code) {
     return RecordFailure(code, gConnection ? sqlite3_errmsg(gConnection) : sqlite3_errstr(code));
 }
 
-int FailNoDatabase() { return RecordFailure(SQLITE_MISUSE, "no database is open"); }
+int FailNoDatabase() {
+    return RecordFailure(SQLITE_MISUSE, "no database is open");
+}
 
 bool HasFlag(const std::string& flags, const char* flag) {
     return flags.find(flag) != std::string::npos;
@@ -100,7 +106,9 @@ void slClose() {
     }
 }
 
-int slIsOpen() { return gConnection ? 1 : 0; }
+int slIsOpen() {
+    return gConnection ? 1 : 0;
+}
 
 long long slGetInsertID() {
     if (!gConnection) {
@@ -110,9 +118,13 @@ long long slGetInsertID() {
     return sqlite3_last_insert_rowid(gConnection);
 }
 
-std::string slGetError() { return gLastErrorText; }
+std::string slGetError() {
+    return gLastErrorText;
+}
 
-int slGetErrorNumber() { return gLastErrorNumber; }
+int slGetErrorNumber() {
+    return gLastErrorNumber;
+}
 
 int slIsTableNameValid(const std::string& name) {
     if (!gConnection) {
@@ -120,9 +132,8 @@ int slIsTableNameValid(const std::string& name) {
         return 0;
     }
     Statement statement;
-    if (PrepareFirst(
-            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-            statement) != SQLITE_OK) {
+    if (PrepareFirst("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                     statement) != SQLITE_OK) {
         return 0;
     }
     if (BindAll(statement.get(), {slBuildBindDat(name)}) != SQLITE_OK) {
@@ -138,8 +149,14 @@ int slIsTableNameValid(const std::string& name) {
     return 0;
 }
 
-int slBegin() { return slExe("BEGIN IMMEDIATE"); }
+int slBegin() {
+    return slExe("BEGIN IMMEDIATE");
+}
 
-int slCommit() { return slExe("COMMIT"); }
+int slCommit() {
+    return slExe("COMMIT");
+}
 
-int slRollback() { return slExe("ROLLBACK"); }
+int slRollback() {
+    return slExe("ROLLBACK");
+}

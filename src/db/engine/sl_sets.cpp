@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kLastFixedSet = 5;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameNameNoCase(const std::string& a, const char* b) {
     std::size_t i = 0;
@@ -160,7 +162,9 @@ std::string slFN(const std::string& column, int set) {
     return ColumnBytes(entry->statement.get(), index);
 }
 
-void slCloseSet(int set) { Sets().erase(set); }
+void slCloseSet(int set) {
+    Sets().erase(set);
+}
 
 int slGetUnusedSetNumber() {
     int set = kLastFixedSet + 1;

@@ -1,0 +1,312 @@
+// Acting as the user: each call drives the real widget, so the same wiring
+// from widget to event runs as for a person at the screen.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "ui/ez_automation.h"
+#include "ui/ez_internal.h"
+
+namespace ez {
+
+namespace {
+
+template <typename W>
+W* as(Control* c) {
+    return c ? qobject_cast<W*>(c->widget.data()) : nullptr;
+}
+
+void sendFocus(QWidget* widget, QEvent::Type type) {
+    QFocusEvent event(type, Qt::MouseFocusReason);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Focus moves to the control as a click into it would move it.
+bool giveFocus(Form* form, Control* c) {
+    const int serial = form->serial;
+    if (form->focusId == c->id)
+        return true;
+    if (Control* previous = findControl(form, form->focusId))
+        sendFocus(previous->widget, QEvent::FocusOut);
+    form = formBySerial(serial);
+    if (!form || !c->widget)
+        return false;
+    sendFocus(c->widget, QEvent::FocusIn);
+    return formBySerial(serial) != nullptr;
+}
+
+// Mouse press, release and (for a double click) the double-click event, at
+// the centre of the widget.
+void sendMouseClick(QWidget* widget, bool twice) {
+    const QPointF pos = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(pos);
+    QPointer<QWidget> guard(widget);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        if (!guard)
+            return;
+        QMouseEvent event(type, pos, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(guard, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
+QTreeWidgetItem* listItem(Control* c, int row, QTreeWidget*& tree) {
+    tree = as<QTreeWidget>(c);
+    return tree && row >= 0 ? tree->topLevelItem(row) : nullptr;
+}
+
+// Typing into an editable box: the text is replaced as keystrokes would.
+void typeInto(QLineEdit* line, const QString& text) {
+    line->selectAll();
+    if (text.isEmpty()) {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(line, &del);
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(line, &press);
+}
+
+}  // namespace
+
+}  // namespace ez
+
+using namespace ez;
+
+bool EZ_SIMCLICK(const std::string& form, int id) {
+    Form* f = findForm(form);
+    Control* c = findControl(f, id);
+    if (!c)
+        return false;
+    const int serial = f->serial;
+    if (auto* button = as<QAbstractButton>(c)) {
+        if (!button->isEnabled() || !giveFocus(f, c))
+            return true;
+        if (formBySerial(serial) && button)
+            button->click();
+        return true;
+    }
+    switch (c->kind) {
+        case Kind::Label:
+        case Kind::StatusBar:
+        case Kind::Shape:
+        case Kind::Frame:
+            sendMouseClick(c->widget, false);
+            return true;
+        default:
+            giveFocus(f, c);
+            return true;
+    }
+}
+
+bool EZ_SIMDCLICK(const std::string& form, int id) {
+    Control* c = findControl(form, id);
+    if (!c)
+        return false;
+    if (auto* tree = as<QTreeWidget>(c)) {
+        if (QTreeWidgetItem* item = tree->currentItem())
+            emit tree->itemDoubleClicked(item, 0);
+        return true;
+    }
+    sendMouseClick(c->widget, true);
+    return true;
+}
+
+bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text) {
+    Control* c = findControl(form, id);
+    if (!c)
+        return false;
+    const QString value = qs(text);
+    if (auto* line = as<QLineEdit>(c))
+        line->setText(value);
+    else if (auto* multi = as<QPlainTextEdit>(c))
+        multi->setPlainText(value);
+    else if (auto* rich = as<QTextEdit>(c))
+        rich->setPlainText(value);
+    else if (auto* combo = as<QComboBox>(c); combo && combo->isEditable())
+        typeInto(combo->lineEdit(), value);
+    else if (c->kind == Kind::DateTime)
+        return EZ_SIMSETDATE(form, id, text);
+    else
+        return false;
+    return true;
+}
+
+bool EZ_SIMFOCUS(const std::string& form, int id) {
+    Form* f = findForm(form);
+    Control* c = findControl(f, id);
+    if (!c)
+        return false;
+    giveFocus(f, c);
+    return true;
+}
+
+bool EZ_SIMLEAVE(const std::string& form, int id) {
+    Form* f = findForm(form);
+    Control* c = findControl(f, id);
+    if (!c)
+        return false;
+    const int serial = f->serial;
+    if (f->focusId != id && !giveFocus(f, c))
+        return true;
+    if (formBySerial(serial) && c->widget)
+        sendFocus(c->widget, QEvent::FocusOut);
+    return true;
+}
+
+bool EZ_SIMPICK(const std::string& form, int id, int index) {
+    Control* c = findControl(form, id);
+    if (auto* combo = as<QComboBox>(c)) {
+        if (index < 0 || index >= combo->count())
+            return false;
+        combo->setCurrentIndex(index);
+        return true;
+    }
+    if (auto* tab = as<QTabWidget>(c)) {
+        if (index < 0 || index >= tab->count())
+            return false;
+        tab->setCurrentIndex(index);
+        return true;
+    }
+    return false;
+}
+
+bool EZ_SIMCHECK(const std::string& form, int id, bool checked) {
+    auto* button = as<QAbstractButton>(findControl(form, id));
+    if (!button || !button->isCheckable())
+        return false;
+    if (button->isChecked() != checked)
+        EZ_SIMCLICK(form, id);
+    return true;
+}
+
+bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd) {
+    auto* edit = as<QDateEdit>(findControl(form, id));
+    if (!edit)
+        return false;
+    const QDate date = QDate::fromString(qs(ymd).trimmed(), "yyyyMMdd");
+    if (!date.isValid())
+        return false;
+    edit->setDate(date);
+    return true;
+}
+
+bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
+    if (!item)
+        return false;
+    tree->scrollToItem(item);
+    tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit tree->itemClicked(item, 0);
+    return true;
+}
+
+bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
+    if (!item)
+        return false;
+    item->setSelected(selected);
+    return true;
+}
+
+bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
+    if (!item)
+        return false;
+    tree->scrollToItem(item);
+    const QPoint pos = tree->visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree->viewport()->mapToGlobal(pos));
+    if (tree->viewport()->rect().contains(pos)) {
+        QApplication::sendEvent(tree->viewport(), &event);
+    } else if (Form* f = findForm(form)) {
+        // Not laid out (its layer is hidden): the notification all the same.
+        listRightClick(f, *findControl(f, id), row);
+    }
+    return true;
+}
+
+bool EZ_SIMHEADERCLICK(const std::string& form, int id, int col) {
+    QTreeWidget* tree = as<QTreeWidget>(findControl(form, id));
+    if (!tree || col < 0 || col >= tree->columnCount())
+        return false;
+    emit tree->header()->sectionClicked(col);
+    return true;
+}
+
+bool EZ_SIMMENU(const std::string& form, int menuId) {
+    Form* f = findForm(form);
+    if (!f)
+        return false;
+    auto it = f->menuActions.find(menuId);
+    if (it == f->menuActions.end() || !it->second)
+        return false;
+    if (it->second->isEnabled())
+        it->second->trigger();
+    return true;
+}
+
+bool EZ_SIMTOOLBAR(const std::string& form, int toolbarId, int button) {
+    Form* f = findForm(form);
+    int k = 0;
+    Control* bar = findToolbarOf(f, toolbarId + button, k);
+    if (!bar || bar->id != toolbarId)
+        return false;
+    QAction* action = bar->toolActions[size_t(k - 1)];
+    if (action->isEnabled())
+        action->trigger();
+    return true;
+}
+
+bool EZ_SIMCLOSE(const std::string& form) {
+    Form* f = findForm(form);
+    if (!f || !f->window)
+        return false;
+    f->window->close();
+    return true;
+}
+
+std::string EZ_SIMTOOLTIP(const std::string& form, int id) {
+    Form* f = findForm(form);
+    if (!f)
+        return {};
+    QWidget* widget = nullptr;
+    if (Control* c = findControl(f, id)) {
+        widget = c->widget;
+    } else {
+        int k = 0;
+        if (Control* bar = findToolbarOf(f, id, k)) {
+            if (auto* strip = as<QToolBar>(bar))
+                widget = strip->widgetForAction(bar->toolActions[size_t(k - 1)]);
+        }
+    }
+    if (!widget)
+        return {};
+    State& st = state();
+    st.lastTooltip.clear();
+    const QPoint pos = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return ss(st.lastTooltip);
+}

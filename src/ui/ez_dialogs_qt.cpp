@@ -1,0 +1,278 @@
+// The dialog seam: the operations the program calls, and the Qt seam that
+// shows real dialogs.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include "ui/ez_dialogs.h"
+#include "ui/ez_internal.h"
+#include "ui/ez_qt_access.h"
+
+namespace ez {
+
+namespace {
+
+QMessageBox::Icon messageIcon(char marker) {
+    switch (marker) {
+        case 'i':
+            return QMessageBox::Information;
+        case '!':
+            return QMessageBox::Warning;
+        case '?':
+            return QMessageBox::Question;
+        case 'S':
+            return QMessageBox::Critical;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// Removes a trailing "{i}", "{!}", "{?}" or "{S}" and returns its letter.
+char takeIconMarker(std::string& text) {
+    if (text.size() >= 3 && text[text.size() - 3] == '{' && text.back() == '}') {
+        const char marker = text[text.size() - 2];
+        if (marker == 'i' || marker == '!' || marker == '?' || marker == 'S') {
+            text.resize(text.size() - 3);
+            return marker;
+        }
+    }
+    return 0;
+}
+
+// "SQLite Database|*.db*|Text|*.txt;*.csv" -> "SQLite Database (*.db*);;Text (*.txt *.csv)"
+QString qtFilter(const std::string& filter) {
+    const QStringList parts = qs(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        if (!parts[i].isEmpty() || !patterns.isEmpty())
+            out << QString("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+    }
+    return out.join(";;");
+}
+
+class QtDialogSeam : public EzDialogSeam {
+  public:
+    int messageBox(const EzMessageBox& box) override {
+        QMessageBox mb(formParentWidget(box.form));
+        mb.setWindowTitle(qs(box.title));
+        mb.setText(qs(box.text).replace('|', '\n'));
+        mb.setIcon(messageIcon(box.icon));
+        if (!box.captions.empty())
+            return customButtons(mb, box.captions);
+        if (box.buttons == "YN") {
+            mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            mb.setDefaultButton(QMessageBox::Yes);
+            mb.setEscapeButton(QMessageBox::No);
+            return mb.exec() == QMessageBox::Yes ? 1 : 0;
+        }
+        mb.setStandardButtons(QMessageBox::Ok);
+        mb.exec();
+        return 1;
+    }
+
+    std::string inputBox(const std::string& form, const std::string& prompt,
+                         const std::string& title, const std::string& initial,
+                         bool& cancelled) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(formParentWidget(form), qs(title), qs(prompt),
+                                                   QLineEdit::Normal, qs(initial), &ok);
+        cancelled = !ok;
+        return ok ? ss(text) : std::string();
+    }
+
+    std::string fileDialog(const EzFileDialog& d) override {
+        QWidget* parent = formParentWidget(d.form);
+        if (d.save) {
+            const QString proposed =
+                d.file.empty() ? qs(d.folder) : QDir(qs(d.folder)).filePath(qs(d.file));
+            return ss(
+                QFileDialog::getSaveFileName(parent, qs(d.title), proposed, qtFilter(d.filter)));
+        }
+        return ss(
+            QFileDialog::getOpenFileName(parent, qs(d.title), qs(d.folder), qtFilter(d.filter)));
+    }
+
+    std::string folderDialog(const std::string& form, const std::string& title,
+                             const std::string& folder) override {
+        return ss(QFileDialog::getExistingDirectory(formParentWidget(form), qs(title), qs(folder)));
+    }
+
+    EzOpenResult shellOpen(const std::string& target) override {
+        const QString text = qs(target).trimmed();
+        if (text.isEmpty())
+            return EzOpenResult::NotFound;
+        QUrl url;
+        if (text.startsWith("www.", Qt::CaseInsensitive)) {
+            url = QUrl("http://" + text);
+        } else {
+            const QUrl parsed(text);
+            // One letter before the colon is a drive, not a scheme.
+            if (parsed.isValid() && parsed.scheme().size() > 1)
+                url = parsed;
+            else
+                url = QUrl::fromLocalFile(text);
+        }
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+            return EzOpenResult::NotFound;
+        return QDesktopServices::openUrl(url) ? EzOpenResult::Opened : EzOpenResult::NoAssociation;
+    }
+
+    void beep() override { QApplication::beep(); }
+
+    void showHelp(const std::string& form, const std::string& page) override {
+        (void)form;
+        if (!help_) {
+            help_ = new QTextBrowser;
+            help_->setAttribute(Qt::WA_DeleteOnClose);
+            help_->setOpenExternalLinks(true);
+            help_->setWindowTitle("Help");
+            help_->resize(720, 560);
+        }
+        const QString name = qs(page);
+        const QUrl url = name.startsWith("qrc:") || name.contains("://")
+                             ? QUrl(name)
+                             : QUrl::fromLocalFile(name);
+        const bool exists = url.isLocalFile() ? QFileInfo::exists(url.toLocalFile())
+                                              : QFile::exists(":" + url.path());
+        if (exists)
+            help_->setSource(url);
+        else
+            help_->setPlainText("The help page " + name + " could not be found.");
+        help_->show();
+        help_->raise();
+    }
+
+  private:
+    int customButtons(QMessageBox& mb, const std::vector<std::string>& captions) {
+        std::vector<QAbstractButton*> buttons;
+        for (const std::string& caption : captions)
+            buttons.push_back(mb.addButton(qs(caption), QMessageBox::AcceptRole));
+        // Closing the box without a button presses this hidden one.
+        QPushButton* closed = mb.addButton(QMessageBox::Cancel);
+        closed->hide();
+        mb.setEscapeButton(closed);
+        mb.exec();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (mb.clickedButton() == buttons[i])
+                return int(i) + 1;
+        }
+        return -1;
+    }
+
+    QPointer<QTextBrowser> help_;
+};
+
+QtDialogSeam& qtSeam() {
+    static QtDialogSeam seam;
+    return seam;
+}
+
+EzDialogSeam* installedSeam = nullptr;
+
+}  // namespace
+
+}  // namespace ez
+
+using namespace ez;
+
+std::string ezQtFileFilter(const std::string& filter) {
+    return ss(qtFilter(filter));
+}
+
+void EZ_SETDIALOGSEAM(EzDialogSeam* seam) {
+    installedSeam = seam;
+}
+
+EzDialogSeam& EZ_DIALOGS() {
+    return installedSeam ? *installedSeam : qtSeam();
+}
+
+int EZ_MSGBOX(const std::string& form, const std::string& text, const std::string& title,
+              const std::string& buttons) {
+    EzMessageBox box;
+    box.form = form;
+    box.text = text;
+    box.icon = takeIconMarker(box.text);
+    box.title = title;
+    box.buttons = buttons;
+    return EZ_DIALOGS().messageBox(box);
+}
+
+int EZ_MSGBOXEX(const std::string& form, const std::string& text, const std::string& title,
+                const std::vector<std::string>& captions, char icon, const std::string& props) {
+    (void)props;
+    EzMessageBox box;
+    box.form = form;
+    box.text = text;
+    const char marker = takeIconMarker(box.text);
+    box.icon = icon ? icon : marker;
+    box.title = title;
+    box.captions = captions;
+    return EZ_DIALOGS().messageBox(box);
+}
+
+std::string EZ_INPUTBOX(const std::string& form, const std::string& prompt,
+                        const std::string& title, const std::string& initial, bool& cancelled) {
+    cancelled = false;
+    return EZ_DIALOGS().inputBox(form, prompt, title, initial, cancelled);
+}
+
+std::string EZ_OPENFILE(const std::string& form, const std::string& title,
+                        const std::string& folder, const std::string& filter,
+                        const std::string& props) {
+    (void)props;
+    EzFileDialog d;
+    d.form = form;
+    d.title = title;
+    d.folder = folder;
+    d.filter = filter;
+    return EZ_DIALOGS().fileDialog(d);
+}
+
+std::string EZ_SAVEFILE(const std::string& form, const std::string& title,
+                        const std::string& folder, const std::string& file,
+                        const std::string& filter, const std::string& defaultExtension,
+                        const std::string& props) {
+    (void)props;
+    EzFileDialog d;
+    d.form = form;
+    d.title = title;
+    d.folder = folder;
+    d.file = file;
+    d.filter = filter;
+    d.defaultExtension = defaultExtension;
+    d.save = true;
+    std::string path = EZ_DIALOGS().fileDialog(d);
+    // A name typed without an extension gets the default one.
+    QString extension = qs(defaultExtension).trimmed();
+    while (extension.startsWith('.'))
+        extension.remove(0, 1);
+    if (!path.empty() && !extension.isEmpty() && QFileInfo(qs(path)).suffix().isEmpty())
+        path += "." + ss(extension);
+    return path;
+}
+
+std::string EZ_BROWSEFOLDER(const std::string& form, const std::string& title,
+                            const std::string& folder) {
+    return EZ_DIALOGS().folderDialog(form, title, folder);
+}
+
+EzOpenResult EZ_SHELLOPEN(const std::string& target) {
+    return EZ_DIALOGS().shellOpen(target);
+}
+
+void EZ_BEEP() {
+    EZ_DIALOGS().beep();
+}
+
+void EZ_HELP(const std::string& form, const std::string& page) {
+    EZ_DIALOGS().showHelp(form, page);
+}

@@ -1,0 +1,356 @@
+// The registry of live forms: creation with its design call and loaded
+// message, unloading, window size and position, icon, layers and the per-form
+// user data.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "ui/ez_internal.h"
+#include "ui/ez_qt_access.h"
+
+namespace ez {
+
+namespace {
+
+int menuBarHeight(Form* form) {
+    if (!form->window || form->menus.empty())
+        return 0;
+    QWidget* bar = form->window->menuWidget();
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+QSize windowSizeFor(Form* form, QSize client) {
+    return QSize(client.width(), client.height() + menuBarHeight(form));
+}
+
+void setClientSize(Form* form, QSize client) {
+    const QSize total = windowSizeFor(form, client);
+    if (form->resizable)
+        form->window->resize(total);
+    else
+        form->window->setFixedSize(total);
+}
+
+QSize unitSizeToPixels(double width, double height) {
+    return QSize(toPixels(width, Qt::Horizontal), toPixels(height, Qt::Vertical));
+}
+
+void placeWindow(Form* form, double col, double row, const std::string& props) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
+    const QSize total = form->window->size();
+    if (hasProp(props, 'C') && col == 0 && row == 0) {
+        form->window->move(area.center() - QPoint(total.width() / 2, total.height() / 2));
+        return;
+    }
+    form->window->move(area.topLeft() +
+                       QPoint(toPixels(col, Qt::Horizontal), toPixels(row, Qt::Vertical)));
+}
+
+Qt::WindowFlags windowFlagsFor(const std::string& props) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (hasProp(props, 'Z'))
+        flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    if (hasProp(props, 'M'))
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+void applyPendingMenus(Form* form) {
+    State& st = state();
+    std::vector<PendingMenuItem> pending;
+    pending.swap(st.pendingMenus);
+    for (const PendingMenuItem& item : pending)
+        addMenuItem(form, item.parentId, item.id, item.caption);
+}
+
+}  // namespace
+
+FormWindow::FormWindow(int serial) : serial_(serial) {}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    Form* form = formBySerial(serial_);
+    if (!form || form->closing)
+        return;
+    form->closing = true;
+    const int cancel = deliver(form, 0, EZ_Close, 0);
+    form = formBySerial(serial_);
+    if (!form)
+        return;  // the handler unloaded it
+    if (cancel != 0 && form->name != "MAIN") {
+        form->closing = false;
+        return;
+    }
+    unloadForm(form, false);
+}
+
+ClientArea::ClientArea(int serial, QWidget* parent) : QWidget(parent), serial_(serial) {}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form* form = formBySerial(serial_);
+    if (!form)
+        return;
+    dockBars(form);
+    if (form->loaded && !form->closing)
+        deliver(form, 0, EZ_Size, 0);
+}
+
+Form* findForm(const QString& name) {
+    State& st = state();
+    auto it = st.forms.find(name);
+    return it == st.forms.end() ? nullptr : it->second.get();
+}
+
+Form* findForm(const std::string& name) {
+    return findForm(qs(name));
+}
+
+Form* formBySerial(int serial) {
+    for (auto& [name, form] : state().forms) {
+        if (form->serial == serial)
+            return form.get();
+    }
+    return nullptr;
+}
+
+Control* findControl(Form* form, int id) {
+    if (!form)
+        return nullptr;
+    auto it = form->controls.find(id);
+    if (it == form->controls.end() || !it->second.widget)
+        return nullptr;
+    return &it->second;
+}
+
+Control* findControl(const std::string& form, int id) {
+    return findControl(findForm(form), id);
+}
+
+QWidget* formParentWidget(const std::string& form) {
+    Form* f = findForm(form);
+    if (f && f->window && f->window->isVisible())
+        return f->window;
+    return nullptr;
+}
+
+void unloadForm(Form* form, bool deliverClose) {
+    State& st = state();
+    const int serial = form->serial;
+    if (deliverClose && !form->closing) {
+        form->closing = true;
+        deliver(form, 0, EZ_Close, 0);
+        form = formBySerial(serial);
+        if (!form)
+            return;
+    }
+    form->closing = true;
+    deliver(form, 0, EZ_FreeNow, 0);
+    form = formBySerial(serial);
+    if (!form)
+        return;
+    const bool wasMain = form->name == "MAIN";
+    // Taken out of the registry first: whatever the window still reports
+    // while it goes (focus, hide) finds no form and is dropped.
+    auto node = st.forms.extract(form->name);
+    if (st.designing == form)
+        st.designing = nullptr;
+    if (st.controlListForm == form->name)
+        st.controlList.clear();
+    QPointer<FormWindow> window = form->window;
+    if (window) {
+        window->hide();
+        window->deleteLater();
+    }
+    if (wasMain || st.forms.empty())
+        QCoreApplication::exit(0);
+}
+
+void destroyAllForms() {
+    State& st = state();
+    auto forms = std::move(st.forms);
+    st.forms.clear();
+    st.designing = nullptr;
+    for (auto& [name, form] : forms) {
+        if (form->window) {
+            form->window->hide();
+            form->window->deleteLater();
+        }
+    }
+}
+
+void applyLayers(Form* form) {
+    for (auto& [id, control] : form->controls) {
+        if (!control.widget)
+            continue;
+        const bool shown =
+            control.layer == 0 || form->shownLayer < 0 || control.layer == form->shownLayer;
+        control.widget->setVisible(shown);
+    }
+}
+
+}  // namespace ez
+
+using namespace ez;
+
+void EZ_FORM(const std::string& name, const std::string& parent, const std::string& caption,
+             double col, double row, double width, double height, const std::string& props) {
+    (void)parent;  // every form is a top-level window of its own
+    State& st = state();
+    const QString qname = qs(name);
+    if (Form* existing = findForm(qname)) {
+        if (existing->window) {
+            existing->window->raise();
+            existing->window->activateWindow();
+        }
+        return;
+    }
+    auto owned = std::make_unique<Form>();
+    Form* form = owned.get();
+    form->serial = st.nextSerial++;
+    form->name = qname;
+    form->resizable = hasProp(props, 'Z');
+    form->window = new FormWindow(form->serial);
+    form->window->setWindowFlags(windowFlagsFor(props));
+    form->window->setWindowTitle(qs(caption));
+    form->client = new ClientArea(form->serial, form->window);
+    form->window->setCentralWidget(form->client);
+    if (st.background >= 0)
+        applyColors(form->client, -1, st.background, true);
+    const int serial = form->serial;
+    st.forms[qname] = std::move(owned);
+
+    Form* outer = st.designing;
+    const int outerLayer = st.layer;
+    st.designing = form;
+    st.layer = 0;
+    applyPendingMenus(form);
+    if (st.design)
+        st.design(name);
+    st.designing = outer;
+    st.layer = outerLayer;
+
+    form = formBySerial(serial);
+    if (!form)
+        return;  // unloaded while being designed
+    setClientSize(form, unitSizeToPixels(width, height));
+    placeWindow(form, col, row, props);
+    form->window->show();
+    dockBars(form);
+    form->loaded = true;
+    deliver(form, 0, EZ_Loaded, 0);
+    if (st.formLoadedHook && formBySerial(serial))
+        st.formLoadedHook(name);
+}
+
+void EZ_UNLOADFORM(const std::string& form) {
+    if (Form* f = findForm(form))
+        unloadForm(f, true);
+}
+
+bool EZ_ISFORM(const std::string& form) {
+    return findForm(form) != nullptr;
+}
+
+void EZ_MINIMIZEFORM(const std::string& form) {
+    if (Form* f = findForm(form); f && f->window)
+        f->window->showMinimized();
+}
+
+bool EZ_ISMINIMIZED(const std::string& form) {
+    Form* f = findForm(form);
+    return f && f->window && f->window->isMinimized();
+}
+
+void EZ_SETFORMMINMAX(const std::string& form, double minW, double minH, double maxW, double maxH) {
+    Form* f = findForm(form);
+    if (!f || !f->window || !f->resizable)
+        return;
+    f->window->setMinimumSize(windowSizeFor(f, unitSizeToPixels(minW, minH)));
+    const QSize most = windowSizeFor(f, unitSizeToPixels(maxW, maxH));
+    f->window->setMaximumSize(most.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+}
+
+void EZ_SETFORMICON(const std::string& form, const std::string& iconName) {
+    if (Form* f = findForm(form); f && f->window)
+        f->window->setWindowIcon(iconByName(qs(iconName)));
+}
+
+void EZ_GETFORMPOS(const std::string& form, double& col, double& row) {
+    col = row = 0;
+    Form* f = findForm(form);
+    if (!f || !f->client)
+        return;
+    const QPoint origin = f->client->mapToGlobal(QPoint(0, 0));
+    col = toUnits(origin.x(), Qt::Horizontal);
+    row = toUnits(origin.y(), Qt::Vertical);
+}
+
+void EZ_GETSIZE(const std::string& form, double& width, double& height) {
+    width = height = 0;
+    Form* f = findForm(form);
+    if (!f || !f->client)
+        return;
+    width = toUnits(f->client->width(), Qt::Horizontal);
+    height = toUnits(f->client->height(), Qt::Vertical);
+}
+
+void EZ_RESIZEFORM(const std::string& form, double width, double height) {
+    if (Form* f = findForm(form); f && f->window)
+        setClientSize(f, unitSizeToPixels(width, height));
+}
+
+void EZ_SETLAYER(int layer) {
+    state().layer = std::max(0, layer);
+}
+
+void EZ_DISPLAYLAYER(const std::string& form, int layer) {
+    if (Form* f = findForm(form)) {
+        f->shownLayer = layer;
+        applyLayers(f);
+    }
+}
+
+void EZ_SETUSERDATA(const std::string& form, int slot, long long value) {
+    if (Form* f = findForm(form))
+        f->userData[slot] = value;
+}
+
+long long EZ_GETUSERDATA(const std::string& form, int slot) {
+    Form* f = findForm(form);
+    if (!f)
+        return 0;
+    auto it = f->userData.find(slot);
+    return it == f->userData.end() ? 0 : it->second;
+}
+
+void EZ_SETUSERSTRING(const std::string& form, int slot, const std::string& text) {
+    if (Form* f = findForm(form))
+        f->userStrings[slot] = text;
+}
+
+std::string EZ_GETUSERSTRING(const std::string& form, int slot) {
+    Form* f = findForm(form);
+    if (!f)
+        return {};
+    auto it = f->userStrings.find(slot);
+    return it == f->userStrings.end() ? std::string() : it->second;
+}
+
+void EZ_SETREDRAWSTATE(const std::string& form, bool on) {
+    if (Form* f = findForm(form); f && f->client)
+        f->client->setUpdatesEnabled(on);
+}
+
+void EZ_REDRAWFORM(const std::string& form) {
+    if (Form* f = findForm(form); f && f->client)
+        f->client->update();
+}
+
+QWidget* ezFormWindow(const std::string& form) {
+    Form* f = findForm(form);
+    return f ? f->window.data() : nullptr;
+}

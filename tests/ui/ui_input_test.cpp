@@ -1,0 +1,131 @@
+// Real Qt input events: mouse and keyboard into the widgets, so the wiring
+// from a widget to the event entry point is itself tested.
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "test_form.h"
+#include "ui/ez_qt_access.h"
+
+namespace {
+
+class RealInput : public UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        openTestForm();
+        QWidget* window = ezFormWindow("T");
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+        take();
+    }
+    template <typename W>
+    W* widget(int id) {
+        return qobject_cast<W*>(ezControlWidget("T", id));
+    }
+};
+
+TEST_F(RealInput, MouseClickOnAButton) {
+    auto* button = widget<QPushButton>(kButton);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const std::vector<Event> events = take();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (Event{"T", kButton, EZ_Click, 0}));
+}
+
+TEST_F(RealInput, ClickIntoATextBoxTypeAndTabOut) {
+    auto* edit = widget<QLineEdit>(kText);
+    ASSERT_NE(edit, nullptr);
+    ezControlWidget("T", kCombo)->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    take();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, "ab");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    const std::vector<Event> expected = {
+        {"T", kCombo, EZ_KillFocus, 0}, {"T", kText, EZ_Focus, 0},     {"T", kText, EZ_Change, 0},
+        {"T", kText, EZ_Change, 0},     {"T", kText, EZ_KillFocus, 0},
+    };
+    std::vector<Event> got = take();
+    // Which control takes the focus next is the tab order's business.
+    got.resize(std::min(got.size(), expected.size()));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(EZ_GETTEXT("T", kText), "ab");
+}
+
+TEST_F(RealInput, ClicksInAListView) {
+    auto* tree = widget<QTreeWidget>(kList);
+    ASSERT_NE(tree, nullptr);
+    EZ_LVADDROW("T", kList, {"one"}, 1);
+    EZ_LVADDROW("T", kList, {"two"}, 2);
+    QApplication::processEvents();
+    const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second);
+    QHeaderView* header = tree->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    const QPoint first = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, first, tree->viewport()->mapToGlobal(first));
+    QApplication::sendEvent(tree->viewport(), &menu);
+    std::vector<Event> got;
+    for (const Event& e : take()) {
+        if (e.msg != EZ_Focus && e.msg != EZ_KillFocus)
+            got.push_back(e);
+    }
+    const std::vector<Event> expected = {{"T", kList, EZ_ItemClick, 1},
+                                         {"T", kList, EZ_Change, 1},
+                                         {"T", kList, EZ_Notify, EZ_NotifyRightClick}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(EZ_LVNEXTSELECTED("T", kList, -1), 0);
+}
+
+TEST_F(RealInput, TabBarAndToolbarClicks) {
+    auto* tabs = widget<QTabWidget>(kTab);
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    auto* toolbar = widget<QToolBar>(kToolbar);
+    ASSERT_NE(toolbar, nullptr);
+    QWidget* second = toolbar->widgetForAction(toolbar->actions().at(2));  // after a separator
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second, Qt::LeftButton);
+    const std::vector<Event> expected = {{"T", kTab, EZ_Change, 3},
+                                         {"T", kToolbar + 2, EZ_Click, 2}};
+    EXPECT_EQ(take(), expected);
+}
+
+TEST_F(RealInput, DoubleClickOnTheStatusBar) {
+    QWidget* status = ezControlWidget("T", kStatus);
+    ASSERT_NE(status, nullptr);
+    QTest::mouseDClick(status, Qt::LeftButton);
+    std::vector<Event> got = take();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), (Event{"T", kStatus, EZ_DClick, 0}));
+}
+
+TEST_F(RealInput, PickingFromADropDownList) {
+    auto* combo = widget<QComboBox>(kPlainCombo);
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    std::vector<Event> got;
+    for (const Event& e : take()) {
+        if (e.id == kPlainCombo && e.msg == EZ_Change)
+            got.push_back(e);
+    }
+    EXPECT_EQ(got, (std::vector<Event>{Event{"T", kPlainCombo, EZ_Change, 0}}));
+}
+
+}  // namespace
