@@ -228,6 +228,12 @@ void EZ_TOOLBAR(int id, double col, double row, double w, double h, const std::s
             installControlFilter(button, serial, buttonId);
     }
     if (docked) {
+        // Forms keep the top three rows for a docked strip: its pictures
+        // shrink until it fits there.
+        bar->setContentsMargins(0, 0, 0, 0);
+        const int room = toPixels(3.0, Qt::Vertical);
+        for (int s = side; bar->sizeHint().height() > room && s > 16; s -= 2)
+            bar->setIconSize(QSize(s - 2, s - 2));
         bar->lower();  // controls placed over the strip stay in front of it
         dockBars(state().designing);
     }
