@@ -216,6 +216,8 @@ void CreateMainWindow(const std::string& parent) {
     EZ_SETFORMMINMAX(kMainForm, 110, 33, 999, 999);
     EZ_SETUSERDATA(kMainForm, mainslot::kCreated, 99);
     FillDetailLists();
+    // The filter starts on "{All}" (its change event fills the list).
+    EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
 }
 
 void DesignMainWindow() {

@@ -12,8 +12,10 @@
 #include "ui/ez_automation.h"
 #include "ui/ez_internal.h"
 
+// The resources live in a static library: they must be named to be linked in.
 static void initResources() {
     Q_INIT_RESOURCE(korvane);
+    Q_INIT_RESOURCE(help);
 }
 
 namespace ez {

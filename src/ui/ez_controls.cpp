@@ -1,5 +1,6 @@
 // Creating controls on the form being designed, and the event filter that
 // turns focus, tooltip and mouse events of every control into messages.
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -307,7 +308,8 @@ void EZ_LABEL(int id, double col, double row, double w, double h, const std::str
     auto* label = new QLabel(labelText(qs(text)));
     label->setAlignment((hasProp(props, 'C') ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-    label->setWordWrap(h >= 2);
+    // Explicit line breaks ("|") are kept as laid out, without further wrapping.
+    label->setWordWrap(h >= 2 && !qs(text).contains('|'));
     Control* c = addControl(id, Kind::Label, "LABEL", label, unitRect(col, row, w, h));
     if (!c)
         return;
@@ -322,6 +324,11 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
     if (multi) {
         auto* edit = new QPlainTextEdit(qs(text));
         edit->setTabChangesFocus(true);
+        // A box about one line high has no room for a scroll bar.
+        if (h < 2) {
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         widget = edit;
     } else {
         auto* edit = new QLineEdit(qs(text));
@@ -452,6 +459,10 @@ void EZ_DATETIME(int id, double col, double row, double w, double h, const std::
     if (!c)
         return;
     styleNew(edit, false);
+    // The four-digit year and the drop-down button must fit the narrow field.
+    QFont font = edit->font();
+    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
+    edit->setFont(font);
     const int serial = state().designing->serial;
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [serial, id] {
         if (!programChangeActive())

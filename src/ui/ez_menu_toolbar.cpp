@@ -198,8 +198,11 @@ void EZ_TOOLBAR(int id, double col, double row, double w, double h, const std::s
     bar->setIconSize(QSize(side, side));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const bool docked = w <= 0;
-    if (!docked && h > w)
+    if (!docked && h > w) {
+        // A narrow upright strip shows its pictures alone; captions become tips.
         bar->setOrientation(Qt::Vertical);
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     Control* c = addControl(id, Kind::Toolbar, "TOOLBAR", bar, QRectF(col, row, w, h));
     if (!c)
         return;

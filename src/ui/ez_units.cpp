@@ -1,6 +1,8 @@
 // Character units: a column is the average character width of the
-// application font, a row its line height. Every conversion between units and
-// pixels in the layer goes through toPixels/toUnits.
+// application font, a row its line height, both taken at the 10-point size the
+// forms' own texts use (bold for the width: the forms' headings are bold), so
+// every caption fits the cell it was laid out for. Every conversion between
+// units and pixels in the layer goes through toPixels/toUnits.
 #include <QApplication>
 #include <QFontMetricsF>
 #include <cmath>
@@ -10,7 +12,12 @@
 namespace ez {
 
 double unitSize(Qt::Orientation o) {
-    const QFontMetricsF metrics(QApplication::font());
+    QFont reference = QApplication::font();
+    reference.setPointSizeF(10);
+    if (o == Qt::Horizontal) {
+        reference.setBold(true);
+    }
+    const QFontMetricsF metrics(reference);
     const double size = o == Qt::Horizontal ? metrics.averageCharWidth() : metrics.height();
     return size > 0 ? size : (o == Qt::Horizontal ? 7.0 : 16.0);
 }

@@ -1,0 +1,420 @@
+// The program's start: where the settings file and the data folder end up, which
+// catalogue is opened, what the settings file remembers, the main window it
+// builds, the fatal messages of a start that cannot go on, and the close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/ini_file.h"
+#include "app/startup.h"
+#include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "support/driver.h"
+#include "support/program_fixture.h"
+#include "ui/ez.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFatalTitle = "Un-Recoverable Error: Korvane v1.8";
+
+class StartUpTest : public ProgramTest {
+  protected:
+    std::string ProgramIni() const { return ProgramFolder() + "kv.ini"; }
+    std::string AppDataIni() const { return AppDataFolder() + "kv.ini"; }
+    std::string ProgramDataFolder() const { return ProgramFolder() + "databases/"; }
+    std::string DefaultDatabase() const { return ProgramDataFolder() + "Korvane.db3"; }
+
+    // A folder path under a regular file: nothing can ever be created there,
+    // not even by root.
+    std::string FolderUnderAFile(const std::string& name) {
+        const std::string blocker = Root() + "plain-file";
+        WriteFile(blocker, "not a folder");
+        return blocker + "/" + name + "/";
+    }
+
+    // The program is started and stops at a fatal message with exactly this text.
+    void StartExpectingFatal(const std::string& text) {
+        Dialogs().expectMessage(kFatalTitle, text, 1);
+        StartProgram();
+        const auto& raised = Dialogs().raised();
+        ASSERT_FALSE(raised.empty());
+        const DialogRecord& fatal = raised.back();
+        EXPECT_EQ(fatal.title, kFatalTitle);
+        EXPECT_EQ(fatal.text, text);
+        EXPECT_EQ(fatal.icon, 'i');
+        EXPECT_EQ(fatal.buttons, "Okay");
+        EXPECT_EQ(fatal.form, "");
+        EXPECT_FALSE(EZ_ISFORM(kMainForm)) << "a failed start leaves no main window";
+    }
+
+    // Sets a column of the settings row of a catalogue that is not open.
+    static void SetSettingsColumn(const std::string& database, const std::string& column,
+                                  const std::string& value) {
+        ASSERT_EQ(slOpen(database, "E"), 0);
+        ASSERT_EQ(slExe("UPDATE system SET " + column + " = '" + value + "' WHERE ID = 1", "E"),
+                  0);
+        slClose();
+    }
+
+    static std::string SettingsColumn(const std::string& column) {
+        return slSelStr("SELECT " + column + " FROM system WHERE ID = 1");
+    }
+
+    void ExpectRunningOn(const std::string& database) {
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+        EXPECT_EQ(App().currentDatabase, database);
+        EXPECT_EQ(EZ_GETSBTEXT(kMainForm, mainid::kStatusBar, 3),
+                  "DB: " + fs::path(database).filename().string());
+        EXPECT_EQ(IniRead(App().settingsFile, "LASTDB", "DB", "-"), database);
+        EXPECT_EQ(IniRead(App().settingsFile, "LASTDATE", "DB", "-"), "20140831");
+    }
+};
+
+TEST_F(StartUpTest, FirstRunCreatesSettingsFileDataFolderAndCatalogueBesideTheProgram) {
+    StartProgram();
+
+    EXPECT_EQ(App().settingsFile, ProgramIni());
+    EXPECT_FALSE(fs::exists(AppDataIni()));
+    EXPECT_EQ(App().dataFolder, ProgramDataFolder());
+    EXPECT_TRUE(fs::is_directory(ProgramDataFolder()));
+    ASSERT_TRUE(fs::is_regular_file(DefaultDatabase()));
+    ExpectRunningOn(DefaultDatabase());
+    EXPECT_EQ(ReadFile(ProgramIni()).find("PREVSTATE"), std::string::npos)
+        << "the window placement is never written";
+
+    EXPECT_EQ(EZ_GETTEXT(kMainForm, 0), "Korvane v1.8");
+    EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved), 0);
+    EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), 0);
+    EXPECT_FALSE(EZ_ISMINIMIZED(kMainForm));
+    EXPECT_TRUE(Dialogs().raised().empty());
+
+    // The new catalogue is the open one, with its default rows.
+    ASSERT_EQ(slIsOpen(), 1);
+    for (const char* table :
+         {"licenses", "KeyCodeTypes", "PayCodeTypes", "Categories", "system", "Devices", "tips"}) {
+        EXPECT_EQ(slIsTableNameValid(table), 1) << table;
+    }
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM KeyCodeTypes"), "5");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM PayCodeTypes"), "5");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM Categories"), "5");
+    EXPECT_EQ(slSelStr("SELECT Category_ID FROM Categories WHERE Description = 'Undefined'"), "1");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM tips"), "6");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM licenses"), "0");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM system"), "1");
+    EXPECT_EQ(SettingsColumn("ID"), "1");
+    EXPECT_EQ(SettingsColumn("LastDB"), DefaultDatabase());
+    EXPECT_EQ(SettingsColumn("dbFolder"), ProgramDataFolder());
+
+    // ... and its settings row is the one in memory.
+    EXPECT_EQ(App().settings.LastDB, DefaultDatabase());
+    EXPECT_EQ(App().settings.dbFolder, ProgramDataFolder());
+    EXPECT_EQ(App().settings.AutoSave, 0);
+    EXPECT_EQ(App().settings.ShowTips, 1);
+    EXPECT_EQ(App().settings.BingOnCopy, 1);
+}
+
+// Where the settings file is found or made, and so where the data folder lies.
+TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
+    enum class Where { Program, AppData };
+    const struct {
+        const char* name;
+        bool inAppData;
+        bool inProgram;
+        bool programUsable;
+        Where expected;
+    } cases[] = {
+        {"only beside the program", false, true, true, Where::Program},
+        {"only in the application-data folder", true, false, true, Where::AppData},
+        {"both: the application-data one wins", true, true, true, Where::AppData},
+        {"none, program folder usable", false, false, true, Where::Program},
+        {"none, program folder unusable", false, false, false, Where::AppData},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every case gets folders of its own.
+        const std::string base = Root() + "case" + std::to_string(++round) + "/";
+        const std::string dataHome = base + "data/";
+        std::string program = base + "program/";
+        fs::create_directories(dataHome);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        if (c.programUsable) {
+            fs::create_directories(program);
+        } else {
+            WriteFile(base + "file", "x");
+            program = base + "file/program/";
+        }
+        const std::string appDataIni = dataHome + "Korvane/kv.ini";
+        const std::string programIni = program + "kv.ini";
+        const std::string marker = "; kept as it was\n";
+        if (c.inAppData) {
+            fs::create_directories(dataHome + "Korvane");
+            WriteFile(appDataIni, marker);
+        }
+        if (c.inProgram) {
+            WriteFile(programIni, marker);
+        }
+        EZ_RESET();
+        slClose();
+        ResetProgramState();
+        EZ_SETAPPPATH(program);
+
+        StartProgram();
+
+        const std::string chosen = c.expected == Where::Program ? programIni : appDataIni;
+        const std::string other = c.expected == Where::Program ? appDataIni : programIni;
+        EXPECT_EQ(App().settingsFile, chosen);
+        EXPECT_EQ(App().dataFolder, fs::path(chosen).parent_path().string() + "/databases/");
+        ExpectRunningOn(App().dataFolder + "Korvane.db3");
+        EXPECT_TRUE(fs::is_regular_file(App().dataFolder + "Korvane.db3"));
+        if (fs::exists(other)) {
+            EXPECT_EQ(ReadFile(other), marker) << "the other settings file is left alone";
+        }
+        if ((c.expected == Where::Program ? c.inProgram : c.inAppData)) {
+            EXPECT_EQ(ReadFile(chosen).rfind(marker, 0), 0u) << "existing lines are kept";
+        }
+    }
+    EXPECT_TRUE(Dialogs().raised().empty());
+}
+
+TEST_F(StartUpTest, NoWritableLocationEndsWithTheFirstFatalMessage) {
+    EZ_SETAPPPATH(FolderUnderAFile("program"));
+    const struct {
+        const char* name;
+        std::string dataHome;
+    } cases[] = {
+        // The program's folder in the application-data folder cannot be made.
+        {"program sub folder blocked", Root() + "blocked-data/"},
+        // The application-data folder itself cannot be made.
+        {"data home under a file", Root() + "plain-file/data/"},
+    };
+    fs::create_directories(cases[0].dataHome);
+    WriteFile(cases[0].dataHome + "Korvane", "a file where the folder should be");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        ResetProgramState();
+        StartExpectingFatal(
+            "ERROR! This program is not able to write to any location on this "
+            "computer||Processing Cannot Continue");
+        EXPECT_EQ(App().settingsFile, "");
+        EXPECT_EQ(slIsOpen(), 0);
+    }
+    EXPECT_EQ(InitSession(), -1) << "InitSession reports the failed start";
+    Dialogs().expectMessage(kFatalTitle, "not able to write to any location", 1);
+}
+
+TEST_F(StartUpTest, DataFolderThatCannotBeMadeEndsWithTheSecondFatalMessage) {
+    WriteFile(ProgramFolder() + "databases", "a file where the data folder should be");
+    StartExpectingFatal(
+        "ERROR! This program is not able to Create the Data Folder on this "
+        "computer||Processing Cannot Continue");
+    EXPECT_EQ(App().settingsFile, ProgramIni());
+    EXPECT_EQ(IniRead(ProgramIni(), "LASTDB", "DB", "-"), "-");
+    EXPECT_EQ(ReadFile(ProgramFolder() + "databases"), "a file where the data folder should be");
+}
+
+TEST_F(StartUpTest, DefaultDatabaseThatIsNoDatabaseEndsWithTheThirdFatalMessage) {
+    const std::string content(4096, 'x');
+    fs::create_directories(ProgramDataFolder());
+    WriteFile(DefaultDatabase(), content);
+    StartExpectingFatal(
+        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error= 26)");
+    EXPECT_EQ(ReadFile(DefaultDatabase()), content) << "the file is not overwritten";
+    EXPECT_EQ(IniRead(ProgramIni(), "LASTDB", "DB", "-"), "-");
+    EXPECT_EQ(IniRead(ProgramIni(), "LASTDATE", "DB", "-"), "-");
+}
+
+// A new default catalogue whose tables cannot be written: the failing statement
+// is reported first, then the start ends with the schema's -1.
+TEST_F(StartUpTest, FailingSchemaReportsTheStatementThenTheThirdFatalMessage) {
+    fs::create_directories(DefaultDatabase() + "-journal");
+    Dialogs().expectMessage("SQL Statement: CREATE TABLE licenses");
+    StartExpectingFatal(
+        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=-1)");
+    ASSERT_EQ(Dialogs().raised().size(), 2u);
+    const std::string log = ReadFile(WorkFolder() + "!kvLog.txt");
+    EXPECT_EQ(log.rfind("08-31-2014 : 10:15:30 - CREATE TABLE licenses (", 0), 0u) << log;
+    EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "exactly one line";
+}
+
+TEST_F(StartUpTest, LastDatabaseWithoutCatalogueTablesEndsWithTheFourthFatalMessage) {
+    const std::string other = Root() + "other/plain.db3";
+    fs::create_directories(Root() + "other");
+    ASSERT_EQ(slOpen(other, "C"), 0);
+    ASSERT_EQ(slExe("CREATE TABLE notes (line text)", "E"), 0);
+    slClose();
+    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + other + "\n");
+
+    StartExpectingFatal(
+        "ERROR! Unable to Access Database Tables||Processing Cannot Continue. (Error= 1)");
+    EXPECT_EQ(App().currentDatabase, other);
+    EXPECT_EQ(IniRead(ProgramIni(), "LASTDATE", "DB", "-"), "-") << "nothing is remembered";
+    EXPECT_FALSE(fs::exists(DefaultDatabase()));
+}
+
+// A remembered catalogue that cannot be used is replaced by the default one,
+// silently, and the settings file is pointed at the default.
+TEST_F(StartUpTest, UnusableLastDatabaseFallsBackToTheDefault) {
+    const std::string notADatabase = Root() + "notes.db3";
+    const std::string textContent(2048, 't');
+    WriteFile(notADatabase, textContent);
+    fs::create_directories(Root() + "a-folder.db3");
+    const struct {
+        const char* name;
+        std::string last;
+    } cases[] = {
+        {"deleted", Root() + "gone/Korvane.db3"},
+        {"not a database", notADatabase},
+        {"a folder", Root() + "a-folder.db3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EZ_RESET();
+        slClose();
+        ResetProgramState();
+        EZ_SETAPPPATH(ProgramFolder());
+        WriteFile(ProgramIni(), "[LASTDB]\nDB=" + c.last + "\n");
+
+        StartProgram();
+
+        ExpectRunningOn(DefaultDatabase());
+        EXPECT_EQ(App().dataFolder, ProgramDataFolder());
+    }
+    EXPECT_EQ(ReadFile(notADatabase), textContent);
+    EXPECT_TRUE(Dialogs().raised().empty());
+}
+
+TEST_F(StartUpTest, LastDatabaseInAnotherFolderMovesTheDataFolder) {
+    const std::string folder = Root() + "elsewhere/";
+    fs::create_directories(folder);
+    MakeCatalogue(folder + "Office.db3");
+    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + folder + "Office.db3\n");
+
+    StartProgram();
+
+    ExpectRunningOn(folder + "Office.db3");
+    EXPECT_EQ(App().dataFolder, folder);
+    EXPECT_FALSE(fs::exists(DefaultDatabase()));
+    EXPECT_TRUE(Dialogs().raised().empty());
+}
+
+// Only the first 511 characters of a remembered path are read: a path of 511
+// characters followed by more text opens the catalogue at those 511.
+TEST_F(StartUpTest, RememberedPathIsReadUpTo511Characters) {
+    std::string folder = Root() + "long/";
+    while (folder.size() < 511 - 120) {
+        folder += std::string(100, 'd') + "/";
+    }
+    const std::string name = std::string(511 - folder.size() - 4, 'n') + ".db3";
+    const std::string database = folder + name;
+    ASSERT_EQ(database.size(), 511u);
+    fs::create_directories(folder);
+    MakeCatalogue(database);
+    const std::string tail(89, 'z');
+    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + database + tail + "\n");
+
+    StartProgram();
+
+    ExpectRunningOn(database);
+    EXPECT_EQ(App().dataFolder, folder);
+}
+
+TEST_F(StartUpTest, StartMinimisedWhenTheSettingsRowAsksForIt) {
+    fs::create_directories(ProgramDataFolder());
+    MakeCatalogue(DefaultDatabase());
+    SetSettingsColumn(DefaultDatabase(), "StartMin", "1");
+
+    StartProgram();
+
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    EXPECT_EQ(App().settings.StartMin, 1);
+    EXPECT_TRUE(EZ_ISMINIMIZED(kMainForm));
+}
+
+TEST_F(StartUpTest, MainWindowTakesItsPlaceAndSizeFromTheSettingsFile) {
+    WriteFile(ProgramIni(), "[PREVSTATE]\nC=10\nR=5\nW=140\nH=40\n");
+
+    StartProgram();
+
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    double col = 0, row = 0, width = 0, height = 0;
+    EZ_GETFORMPOS(kMainForm, col, row);
+    EZ_GETSIZE(kMainForm, width, height);
+    EXPECT_NEAR(col, 10, 0.5);
+    EXPECT_NEAR(row, 5, 0.5);
+    EXPECT_NEAR(width, 140, 0.5);
+    EXPECT_NEAR(height, 40, 0.5);
+    EXPECT_EQ(ReadFile(ProgramIni()).find("PREVSTATE"), 0u) << "the section is kept";
+}
+
+TEST_F(StartUpTest, MainWindowWithoutStoredPlaceIsCentredAtItsDefaultSize) {
+    StartProgram();
+
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    double col = 0, row = 0, width = 0, height = 0;
+    EZ_GETFORMPOS(kMainForm, col, row);
+    EZ_GETSIZE(kMainForm, width, height);
+    EXPECT_NEAR(width, 110, 0.5);
+    EXPECT_NEAR(height, 33, 0.5);
+
+    // A centred form of another size shares the main window's centre.
+    EZ_FORM("PROBE", "", "probe", 0, 0, 30, 11, "C");
+    double probeCol = 0, probeRow = 0, probeWidth = 0, probeHeight = 0;
+    EZ_GETFORMPOS("PROBE", probeCol, probeRow);
+    EZ_GETSIZE("PROBE", probeWidth, probeHeight);
+    EXPECT_NEAR(col + width / 2, probeCol + probeWidth / 2, 1.0);
+    EXPECT_NEAR(row + height / 2, probeRow + probeHeight / 2, 2.5);
+    EXPECT_GT(col, probeCol - width) << "not at the screen's corner";
+}
+
+// A data folder with a single quote in its path still gets the full settings
+// row, holding the exact paths.
+TEST_F(StartUpTest, PathWithAQuoteKeepsTheFullSettingsRow) {
+    const std::string program = Root() + "O'Brien's tools/";
+    fs::create_directories(program);
+    EZ_SETAPPPATH(program);
+
+    StartProgram();
+
+    const std::string dataFolder = program + "databases/";
+    ExpectRunningOn(dataFolder + "Korvane.db3");
+    EXPECT_EQ(SettingsColumn("LastDB"), dataFolder + "Korvane.db3");
+    EXPECT_EQ(SettingsColumn("dbFolder"), dataFolder);
+    // Columns the minimal fallback row would leave at their defaults.
+    EXPECT_EQ(SettingsColumn("AutoSave"), "0");
+    EXPECT_EQ(SettingsColumn("pw"), "");
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM system WHERE pw IS NULL OR Dflt_Email IS NULL"), "0");
+    EXPECT_EQ(App().settings.dbFolder, dataFolder);
+    EXPECT_TRUE(Dialogs().raised().empty()) << "nothing is reported";
+    EXPECT_FALSE(fs::exists(WorkFolder() + "!kvLog.txt"));
+}
+
+// Closing the main window stops silent saving: pending changes are asked about
+// even when the catalogue saves automatically, and the stored setting stays.
+TEST_F(StartUpTest, ClosingTheMainWindowAsksInsteadOfSavingSilently) {
+    fs::create_directories(ProgramDataFolder());
+    MakeCatalogue(DefaultDatabase());
+    SetSettingsColumn(DefaultDatabase(), "AutoSave", "1");
+    StartProgram();
+    ASSERT_EQ(App().settings.AutoSave, 1);
+
+    Driver driver;
+    ASSERT_TRUE(driver.type(kMainForm, mainid::kVersion, "2.0"));
+    ASSERT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved), 1);
+    Dialogs().expectMessage("Save Changes First", "Do you want to Save changes first?", 0);
+
+    ASSERT_TRUE(driver.closeWindow(kMainForm));
+
+    EXPECT_EQ(App().settings.AutoSave, 0);
+    EXPECT_FALSE(EZ_ISFORM(kMainForm));
+    EXPECT_EQ(slSelStr("SELECT COUNT(*) FROM licenses"), "0");
+    EXPECT_EQ(SettingsColumn("AutoSave"), "1") << "the stored setting is unchanged";
+}
+
+}  // namespace
