@@ -2,4 +2,6 @@
 #include "app/startup.h"
 #include "ui/ez.h"
 
-int main(int argc, char** argv) { return EZ_GUIRUN(StartUp, FormDesign, FormEvents, argc, argv); }
+int main(int argc, char** argv) {
+    return EZ_GUIRUN(StartUp, FormDesign, FormEvents, argc, argv);
+}

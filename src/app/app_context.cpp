@@ -9,9 +9,13 @@ AppContext& Instance() {
 }
 }  // namespace
 
-AppContext& App() { return Instance(); }
+AppContext& App() {
+    return Instance();
+}
 
-std::string ProgramTitle() { return App().programName + " v" + App().version; }
+std::string ProgramTitle() {
+    return App().programName + " v" + App().version;
+}
 
 void ResetProgramState() {
     Instance() = AppContext{};

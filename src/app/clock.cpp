@@ -20,4 +20,6 @@ ClockTime Now() {
                      local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void SetClock(std::optional<ClockTime> fixed) { FixedTime() = fixed; }
+void SetClock(std::optional<ClockTime> fixed) {
+    FixedTime() = fixed;
+}

@@ -45,7 +45,9 @@ void FormDesign(const std::string& form) {
     }
 }
 
-int EventPreFilter(const std::string&, int, int, int&, int&) { return 0; }
+int EventPreFilter(const std::string&, int, int, int&, int&) {
+    return 0;
+}
 
 void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel) {
     if (EventPreFilter(form, id, msg, value, cancel) != 0) {

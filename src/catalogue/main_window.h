@@ -46,9 +46,9 @@ inline constexpr int kStatusBar = 515;
 
 // User-data slots of "MAIN".
 namespace mainslot {
-inline constexpr int kUnsaved = 1;     // 0 clean, 1 changed, 101 saving, -8 filling
-inline constexpr int kShownRecord = 2; // SWID, 0 none, -99 new
-inline constexpr int kCreated = 4;     // 99 once created
+inline constexpr int kUnsaved = 1;      // 0 clean, 1 changed, 101 saving, -8 filling
+inline constexpr int kShownRecord = 2;  // SWID, 0 none, -99 new
+inline constexpr int kCreated = 4;      // 99 once created
 inline constexpr int kSortColumn = 8;
 inline constexpr int kSortDirection = 9;
 inline constexpr int kLastRow = 10;

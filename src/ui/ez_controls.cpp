@@ -1,6 +1,5 @@
 // Creating controls on the form being designed, and the event filter that
 // turns focus, tooltip and mouse events of every control into messages.
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "ui/ez_internal.h"
 #include "ui/ez_qt_access.h"

@@ -205,8 +205,8 @@ TEST_F(StartUpTest, NoWritableLocationEndsWithTheFirstFatalMessage) {
         EXPECT_EQ(App().settingsFile, "");
         EXPECT_EQ(slIsOpen(), 0);
     }
-    EXPECT_EQ(InitSession(), -1) << "InitSession reports the failed start";
     Dialogs().expectMessage(kFatalTitle, "not able to write to any location", 1);
+    EXPECT_EQ(InitSession(), -1) << "InitSession reports the failed start";
 }
 
 TEST_F(StartUpTest, DataFolderThatCannotBeMadeEndsWithTheSecondFatalMessage) {

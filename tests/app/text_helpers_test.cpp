@@ -8,7 +8,7 @@
 
 namespace {
 class OnAugust31 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetClock(ClockTime{2014, 8, 31, 9, 5, 7}); }
     void TearDown() override { SetClock(std::nullopt); }
 };
@@ -35,7 +35,7 @@ TEST(Numbers, LeadingNumberOfText) {
     const struct {
         const char* text;
         long value;
-    } cases[] = {{"12", 12}, {" 7", 7}, {"-3", -3}, {"12abc", 12}, {"abc", 0},
+    } cases[] = {{"12", 12}, {" 7", 7},  {"-3", -3},  {"12abc", 12}, {"abc", 0},
                  {"", 0},    {"1.9", 1}, {"0x10", 0}, {"inf", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(TextToLong(c.text), c.value) << c.text;
