@@ -3,6 +3,7 @@
 // builds, the fatal messages of a start that cannot go on, and the close.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,8 +57,7 @@ class StartUpTest : public ProgramTest {
     static void SetSettingsColumn(const std::string& database, const std::string& column,
                                   const std::string& value) {
         ASSERT_EQ(slOpen(database, "E"), 0);
-        ASSERT_EQ(slExe("UPDATE system SET " + column + " = '" + value + "' WHERE ID = 1", "E"),
-                  0);
+        ASSERT_EQ(slExe("UPDATE system SET " + column + " = '" + value + "' WHERE ID = 1", "E"), 0);
         slClose();
     }
 
@@ -121,18 +121,21 @@ TEST_F(StartUpTest, FirstRunCreatesSettingsFileDataFolderAndCatalogueBesideThePr
 // Where the settings file is found or made, and so where the data folder lies.
 TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
     enum class Where { Program, AppData };
+    enum class ProgramFolder { Usable, UnderAFile, IniNameTakenByAFolder };
     const struct {
         const char* name;
         bool inAppData;
         bool inProgram;
-        bool programUsable;
+        ProgramFolder program;
         Where expected;
     } cases[] = {
-        {"only beside the program", false, true, true, Where::Program},
-        {"only in the application-data folder", true, false, true, Where::AppData},
-        {"both: the application-data one wins", true, true, true, Where::AppData},
-        {"none, program folder usable", false, false, true, Where::Program},
-        {"none, program folder unusable", false, false, false, Where::AppData},
+        {"only beside the program", false, true, ProgramFolder::Usable, Where::Program},
+        {"only in the application-data folder", true, false, ProgramFolder::Usable, Where::AppData},
+        {"both: the application-data one wins", true, true, ProgramFolder::Usable, Where::AppData},
+        {"none, program folder usable", false, false, ProgramFolder::Usable, Where::Program},
+        {"none, program folder unusable", false, false, ProgramFolder::UnderAFile, Where::AppData},
+        {"none, kv.ini beside the program is a folder", false, false,
+         ProgramFolder::IniNameTakenByAFolder, Where::AppData},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -143,11 +146,14 @@ TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
         std::string program = base + "program/";
         fs::create_directories(dataHome);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        if (c.programUsable) {
-            fs::create_directories(program);
-        } else {
+        if (c.program == ProgramFolder::UnderAFile) {
             WriteFile(base + "file", "x");
             program = base + "file/program/";
+        } else {
+            fs::create_directories(program);
+        }
+        if (c.program == ProgramFolder::IniNameTakenByAFolder) {
+            fs::create_directories(program + "kv.ini");
         }
         const std::string appDataIni = dataHome + "Korvane/kv.ini";
         const std::string programIni = program + "kv.ini";
@@ -172,11 +178,11 @@ TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
         EXPECT_EQ(App().dataFolder, fs::path(chosen).parent_path().string() + "/databases/");
         ExpectRunningOn(App().dataFolder + "Korvane.db3");
         EXPECT_TRUE(fs::is_regular_file(App().dataFolder + "Korvane.db3"));
-        if (fs::exists(other)) {
+        if (fs::is_regular_file(other)) {
             EXPECT_EQ(ReadFile(other), marker) << "the other settings file is left alone";
         }
         if ((c.expected == Where::Program ? c.inProgram : c.inAppData)) {
-            EXPECT_EQ(ReadFile(chosen).rfind(marker, 0), 0u) << "existing lines are kept";
+            EXPECT_EQ(ReadFile(chosen).find("; kept as it was"), 0u) << "existing lines are kept";
         }
     }
     EXPECT_TRUE(Dialogs().raised().empty());
@@ -305,24 +311,29 @@ TEST_F(StartUpTest, LastDatabaseInAnotherFolderMovesTheDataFolder) {
 }
 
 // Only the first 511 characters of a remembered path are read: a path of 511
-// characters followed by more text opens the catalogue at those 511.
+// characters followed by more text opens the catalogue named by those 511. (The
+// "." steps keep the path the engine resolves short.)
 TEST_F(StartUpTest, RememberedPathIsReadUpTo511Characters) {
-    std::string folder = Root() + "long/";
-    while (folder.size() < 511 - 120) {
-        folder += std::string(100, 'd') + "/";
-    }
-    const std::string name = std::string(511 - folder.size() - 4, 'n') + ".db3";
-    const std::string database = folder + name;
-    ASSERT_EQ(database.size(), 511u);
+    const std::string folder = Root() + "long/";
     fs::create_directories(folder);
-    MakeCatalogue(database);
-    const std::string tail(89, 'z');
-    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + database + tail + "\n");
+    MakeCatalogue(folder + "Office.db3");
+    std::string longFolder = folder;
+    while (longFolder.size() < 511 - std::string("Office.db3").size()) {
+        longFolder += "./";
+    }
+    longFolder.resize(511 - std::string("Office.db3").size());
+    if (longFolder.back() != '/') {
+        longFolder.back() = '/';  // "./././/" is still the same folder
+    }
+    const std::string database = longFolder + "Office.db3";
+    ASSERT_EQ(database.size(), 511u);
+    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + database + std::string(89, 'z') + "\n");
 
     StartProgram();
 
     ExpectRunningOn(database);
-    EXPECT_EQ(App().dataFolder, folder);
+    EXPECT_EQ(App().dataFolder, longFolder);
+    EXPECT_FALSE(fs::exists(DefaultDatabase()));
 }
 
 TEST_F(StartUpTest, StartMinimisedWhenTheSettingsRowAsksForIt) {
@@ -337,20 +348,37 @@ TEST_F(StartUpTest, StartMinimisedWhenTheSettingsRowAsksForIt) {
     EXPECT_TRUE(EZ_ISMINIMIZED(kMainForm));
 }
 
+// The stored column and row place the window; its client area (what
+// EZ_GETFORMPOS reports) starts below the menu bar, the same distance each time.
 TEST_F(StartUpTest, MainWindowTakesItsPlaceAndSizeFromTheSettingsFile) {
-    WriteFile(ProgramIni(), "[PREVSTATE]\nC=10\nR=5\nW=140\nH=40\n");
+    const struct { double col, row, width, height; } cases[] = {{10, 5, 140, 40}, {20, 8, 120, 36}};
+    std::vector<double> menuDepths;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col);
+        EZ_RESET();
+        slClose();
+        ResetProgramState();
+        EZ_SETAPPPATH(ProgramFolder());
+        char section[96];
+        std::snprintf(section, sizeof section, "[PREVSTATE]\nC=%g\nR=%g\nW=%g\nH=%g\n", c.col,
+                      c.row, c.width, c.height);
+        WriteFile(ProgramIni(), section);
 
-    StartProgram();
+        StartProgram();
 
-    ASSERT_TRUE(EZ_ISFORM(kMainForm));
-    double col = 0, row = 0, width = 0, height = 0;
-    EZ_GETFORMPOS(kMainForm, col, row);
-    EZ_GETSIZE(kMainForm, width, height);
-    EXPECT_NEAR(col, 10, 0.5);
-    EXPECT_NEAR(row, 5, 0.5);
-    EXPECT_NEAR(width, 140, 0.5);
-    EXPECT_NEAR(height, 40, 0.5);
-    EXPECT_EQ(ReadFile(ProgramIni()).find("PREVSTATE"), 0u) << "the section is kept";
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+        double col = 0, row = 0, width = 0, height = 0;
+        EZ_GETFORMPOS(kMainForm, col, row);
+        EZ_GETSIZE(kMainForm, width, height);
+        EXPECT_NEAR(col, c.col, 0.5);
+        EXPECT_GE(row, c.row - 0.25);
+        EXPECT_LT(row, c.row + 2);
+        menuDepths.push_back(row - c.row);
+        EXPECT_NEAR(width, c.width, 0.25);
+        EXPECT_NEAR(height, c.height, 0.25);
+        EXPECT_EQ(ReadFile(ProgramIni()).find("[PREVSTATE]"), 0u) << "the section is kept";
+    }
+    EXPECT_NEAR(menuDepths[0], menuDepths[1], 0.1);
 }
 
 TEST_F(StartUpTest, MainWindowWithoutStoredPlaceIsCentredAtItsDefaultSize) {
