@@ -25,7 +25,7 @@ constexpr const char* kFilter = "SQLite Database|*.db*";
 // user gives up after a refused file, the previous catalogue is opened again, so
 // the current database path always names the open database.
 class PreviousCatalogue {
-public:
+  public:
     PreviousCatalogue() : path_(App().currentDatabase) {}
 
     void Close() {
@@ -46,7 +46,7 @@ public:
         FillLicenceList();
     }
 
-private:
+  private:
     std::string path_;
     bool closed_ = false;
 };
@@ -81,6 +81,26 @@ void ShowNewCatalogue() {
     FillCategoryAndPaymentLists();
     EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
     FillKeyCodeTypeCombos();
+}
+
+// Deletes the file standing at the chosen name. False, after telling the user,
+// when something stays there: a file that cannot be deleted, or a folder.
+bool ClearChosenName(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status)) {
+        return true;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+    } else {
+        std::filesystem::remove(path, error);
+    }
+    if (error) {
+        EZ_MSGBOX(kMainForm, error.message() + "{!}", "Cannot Delete Selected File", "Okay");
+        return false;
+    }
+    return true;
 }
 
 bool HasExtension(const std::string& path) {
@@ -165,15 +185,7 @@ void NewDatabaseCommand() {
         if (!HasExtension(chosen)) {
             chosen += ".db3";
         }
-        if (FileExists(chosen)) {
-            std::error_code error;
-            std::filesystem::remove(chosen, error);
-            if (error) {
-                EZ_MSGBOX(kMainForm, error.message() + "{!}", "Cannot Delete Selected File",
-                          "Okay");
-            }
-        }
-        if (std::filesystem::exists(chosen)) {
+        if (!ClearChosenName(chosen)) {
             continue;
         }
         if (slOpen(chosen, "CE") == 0) {

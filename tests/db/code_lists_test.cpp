@@ -60,6 +60,13 @@ class CodeListsTest : public ProgramTest {
         ASSERT_EQ(slExe(statement, "E"), 0) << statement << ": " << slGetError();
     }
 
+    // The program keeps the settings row's result set open, and SQLite refuses to
+    // drop a table while any read is under way.
+    static void DropTable(const std::string& table) {
+        slCloseSet(5);
+        Execute("DROP TABLE " + table);
+    }
+
     std::string Log() const { return ReadFile(WorkFolder() + kSqlLogFile); }
 };
 
@@ -105,13 +112,13 @@ TEST_F(CodeListsTest, AnEmptyTableLoadsNothing) {
 TEST_F(CodeListsTest, AMissingTableIsReportedOnceAndLoadsNothing) {
     for (const auto& c : kLoaders) {
         SCOPED_TRACE(c.table);
-        Execute(std::string("DROP TABLE ") + c.table);
+        DropTable(c.table);
         const std::string logBefore = Log();
         Dialogs().expectMessage(c.statement, 1);
         Names names = {"", "kept"};
         EXPECT_EQ(c.load(names), 0);
         EXPECT_EQ(names, (Names{"", "kept"}));
-        EXPECT_EQ(Dialogs().pending(), 0u);
+        ASSERT_EQ(Dialogs().pending(), 0u);
         const DialogRecord& shown = Dialogs().raised().back();
         EXPECT_NE(shown.text.find("no such table"), std::string::npos) << shown.text;
         EXPECT_EQ(Log(), logBefore + "08-31-2014 : 10:15:30 - " + c.statement + "\r\n");
@@ -131,7 +138,7 @@ TEST_F(CodeListsTest, KeyTypeBoxesListTheTypesSorted) {
 TEST_F(CodeListsTest, KeyTypeBoxesKeepTheirItemsWhenTheTableIsGone) {
     const Names before = ComboItems(mainid::kKeyType1);
     ASSERT_EQ(before.size(), 5u);
-    Execute("DROP TABLE KeyCodeTypes");
+    DropTable("KeyCodeTypes");
 
     Dialogs().expectMessage("SELECT * FROM KeyCodeTypes ORDER BY KeyType_Description", 1);
     FillKeyCodeTypeCombos();

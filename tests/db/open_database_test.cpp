@@ -67,7 +67,8 @@ class CatalogueSwitchTest : public ProgramTest {
                                      "INSERT INTO licenses (title, CategoryID) VALUES ('Other A', "
                                      "'6')",
                                      "INSERT INTO licenses (title, CategoryID) VALUES ('Other B', "
-                                     "'2')"});
+                                     "'2')",
+                                     "UPDATE system SET AutoSave = '1', ShowTips = '0'"});
         WriteFile(ProgramFolder() + "kv.ini", "[LASTDB]\nDB=" + first_ + "\n");
     }
 
@@ -153,6 +154,8 @@ TEST_F(CatalogueSwitchTest, OpeningAnotherCatalogueShowsItAndRemembersIt) {
     EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), 0);
     EXPECT_EQ(EZ_GETTAB(kMainForm, mainid::kTabs), 1);
     EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Other A", "Other B"}));
+    EXPECT_EQ(App().settings.AutoSave, 1) << "the settings row is reloaded";
+    EXPECT_EQ(App().settings.ShowTips, 1) << "but not the tips setting";
 
     const auto filter = ComboItems(mainid::kCategoryFilter);
     EXPECT_TRUE(Contains(filter, "Zeta Tools"));
@@ -205,8 +208,11 @@ TEST_F(CatalogueSwitchTest, CancellingTheOpenDialogChangesNothing) {
     ASSERT_GT(shown, 0);
     ASSERT_TRUE(user.pick(kMainForm, mainid::kTabs, 1));
 
+    App().settings.dbFolder = Root() + "other/";
+
     Dialogs().expectOpenFile("");
     ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(Dialogs().raised().back().folder, Root() + "other/") << "the catalogue's folder";
     EXPECT_EQ(EZ_GETTAB(kMainForm, mainid::kTabs), 2);
     EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), shown);
     ExpectFirstStillOpen();
@@ -230,8 +236,7 @@ TEST_F(CatalogueSwitchTest, FilesThatAreNotCataloguesAreRefused) {
     const std::string before = ReadFile(first_);
 
     Dialogs().expectOpenFile(bad + "notes.db");
-    Dialogs().expectMessage("Incorrect File Type",
-                            "This database does not contain the proper tables", 1);
+    Dialogs().expectMessage("Unable to Open Database", "file is not a database", 1);
     Dialogs().expectOpenFile(bad + "empty.db3");
     Dialogs().expectMessage("Incorrect File Type",
                             "This database does not contain the proper tables", 1);
@@ -259,12 +264,25 @@ TEST_F(CatalogueSwitchTest, ARefusedFileThenAGoodOne) {
     WriteFile(Root() + "notes.db", "plain text");
     Start();
     Dialogs().expectOpenFile(Root() + "notes.db");
-    Dialogs().expectMessage("Incorrect File Type", 1);
+    Dialogs().expectMessage("Unable to Open Database", 1);
     Dialogs().expectOpenFile(other_);
     ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
     EXPECT_EQ(App().currentDatabase, other_);
     EXPECT_EQ(LastDb(), other_);
     EXPECT_EQ(ListedTitles(), (std::vector<std::string>{"Other A", "Other B"}));
+}
+
+TEST_F(CatalogueSwitchTest, ACatalogueWithoutSettingsRowKeepsTheCachedSettings) {
+    const std::string path = Root() + "other/No Settings.db3";
+    MakeFilledCatalogue(path, {"DELETE FROM system"});
+    Start();
+    App().settings.AutoSave = 7;
+    App().settings.Dflt_Name = "cached";
+    Dialogs().expectOpenFile(path);
+    ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(App().currentDatabase, path);
+    EXPECT_EQ(App().settings.AutoSave, 7);
+    EXPECT_EQ(App().settings.Dflt_Name, "cached");
 }
 
 // Catalogues whose paths hold quotes or letters beyond ASCII, and one without
@@ -362,18 +380,38 @@ TEST_F(CatalogueSwitchTest, NewCatalogueReplacesAnExistingFile) {
     EXPECT_FALSE(Contains(ComboItems(mainid::kKeyType1), "Licence Token"));
 }
 
-TEST_F(CatalogueSwitchTest, AFileThatCannotBeDeletedIsNotReplaced) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "a folder's write protection does not hold for root";
+// A name the program cannot use is refused and the dialog comes back; giving up
+// then leaves the first catalogue open.
+TEST_F(CatalogueSwitchTest, NamesThatCannotBeUsedAreRefused) {
+    const std::string folderNamed = Root() + "other/Busy.db3";
+    fs::create_directories(folderNamed);
+    WriteFile(folderNamed + "/inside.txt", "kept");
+    const bool protectable = geteuid() != 0;  // write protection does not hold for root
+    if (protectable) {
+        MakeReadOnly(Root() + "other");
     }
-    MakeReadOnly(Root() + "other");
     Start();
     const std::string before = ReadFile(other_);
-    Dialogs().expectSaveFile(other_);
+
+    Dialogs().expectSaveFile(Root() + "no such folder/New");
+    Dialogs().expectMessage("Invalid Database File", 1);
+    Dialogs().expectSaveFile(folderNamed);
     Dialogs().expectMessage("Cannot Delete Selected File", 1);
+    if (protectable) {
+        Dialogs().expectSaveFile(other_);
+        Dialogs().expectMessage("Cannot Delete Selected File", 1);
+    }
     Dialogs().expectSaveFile("");
     ASSERT_TRUE(user.menu(kMainForm, kNewMenu));
+
     EXPECT_EQ(Dialogs().pending(), 0u);
+    for (const auto& shown : Dialogs().raisedOf(DialogKind::Message)) {
+        EXPECT_EQ(shown.form, kMainForm);
+        EXPECT_EQ(shown.buttons, "Okay");
+        EXPECT_FALSE(shown.text.empty()) << "the system's reason is shown";
+    }
+    EXPECT_FALSE(fs::exists(Root() + "no such folder"));
+    EXPECT_EQ(ReadFile(folderNamed + "/inside.txt"), "kept");
     EXPECT_EQ(ReadFile(other_), before);
     ExpectFirstStillOpen();
 }
