@@ -32,7 +32,7 @@ void DefineToolkitDefaults() {
     EZ_DEFSYSCOLOR(33, 5);
     EZ_DEFSYSCOLOR(34, 15);
     EZ_DEFSYSCOLOR(35, 24);
-    const int rgb[8][3] = {{255, 111, 185}, {159, 171, 20}, {255, 167, 71}, {207, 170, 210},
+    const int rgb[8][3] = {{255, 111, 185}, {159, 171, 20}, {255, 167, 71},  {207, 170, 210},
                            {227, 213, 28},  {67, 137, 188}, {183, 106, 108}, {137, 68, 221}};
     for (int i = 0; i < 8; ++i) {
         EZ_DEFCOLORL(36 + i, rgb[i][0], rgb[i][1], rgb[i][2]);
@@ -90,8 +90,12 @@ void StartCryptography() {
 }
 }  // namespace
 
-void InitialiseCryptography() { cryptographyReady = true; }
-void ReleaseCryptography() { cryptographyReady = false; }
+void InitialiseCryptography() {
+    cryptographyReady = true;
+}
+void ReleaseCryptography() {
+    cryptographyReady = false;
+}
 
 void ShowFatalMessage(const std::string& text) {
     EZ_MSGBOX("", text, "Un-Recoverable Error: " + ProgramTitle(), "Okay");
@@ -165,8 +169,9 @@ int InitSession() {
 
     const int opened = OpenOrCreateCurrentDatabase();
     if (opened != 0) {
-        ShowFatalMessage("ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=" +
-                         SignedNumberText(opened) + "){i}");
+        ShowFatalMessage(
+            "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=" +
+            SignedNumberText(opened) + "){i}");
         return -1;
     }
 

@@ -26,12 +26,9 @@ struct KindInfo {
 };
 
 const KindInfo& Info(AttachmentKind kind) {
-    static const KindInfo licence{155,
-                                  "LicenseFileName",
-                                  "Select the Registration File",
-                                  "All File Types|*.*",
-                                  "REGFILE",
-                                  "Confirm License Removal"};
+    static const KindInfo licence{
+        155,       "LicenseFileName",        "Select the Registration File", "All File Types|*.*",
+        "REGFILE", "Confirm License Removal"};
     static const KindInfo installer{280,
                                     "InstallFileName",
                                     "Select the Setup/Install Program",
@@ -41,7 +38,9 @@ const KindInfo& Info(AttachmentKind kind) {
     return kind == AttachmentKind::LicenceFile ? licence : installer;
 }
 
-int Index(AttachmentKind kind) { return kind == AttachmentKind::LicenceFile ? 0 : 1; }
+int Index(AttachmentKind kind) {
+    return kind == AttachmentKind::LicenceFile ? 0 : 1;
+}
 
 // Per kind, while the program runs: the folder of the file chosen last, and the
 // full path of a file chosen but not yet saved.
@@ -53,11 +52,13 @@ std::string RemovalQuestion(AttachmentKind kind, const std::string& title) {
         return "Are you sure you want to|delete the License File for|" + title + " ?" +
                "| |(This action can not be un-done)";
     }
-    return "Are you sure you want to|Remove the Install File for|" + title +
-           " from the database?" + "| |(This action can not be un-done)";
+    return "Are you sure you want to|Remove the Install File for|" + title + " from the database?" +
+           "| |(This action can not be un-done)";
 }
 
-long long ShownRecord() { return EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord); }
+long long ShownRecord() {
+    return EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
+}
 
 // Only the file-name part of a stored name is used, so a name read from a
 // catalogue can never reach outside the attachment folder.
@@ -65,7 +66,9 @@ std::string CopyPath(const std::string& storedName) {
     return AttachmentFolder() + FileNameOf(storedName);
 }
 
-bool IsFile(const std::string& path) { return FileExists(path); }
+bool IsFile(const std::string& path) {
+    return FileExists(path);
+}
 
 // Creates the attachment folder once; false (after telling the user) on failure.
 bool EnsureAttachmentFolder() {
@@ -80,8 +83,8 @@ bool EnsureAttachmentFolder() {
     }
     const int number = error ? error.value() : static_cast<int>(std::errc::not_a_directory);
     EZ_MSGBOX(kMainForm,
-              "Unable to Create Subfolder (" + folder + ") for files|Error Code:" +
-                  SignedNumberText(number) + " returned{S}",
+              "Unable to Create Subfolder (" + folder +
+                  ") for files|Error Code:" + SignedNumberText(number) + " returned{S}",
               "Error!", "Okay");
     return false;
 }
@@ -119,12 +122,11 @@ void StoreOne(AttachmentKind kind) {
 }
 
 // The row's column values for the shown record, or false when it cannot be read.
-bool ReadShownRecord(long long id, std::string& title, std::string& name,
-                     std::string& installBlob, const char* nameColumn) {
+bool ReadShownRecord(long long id, std::string& title, std::string& name, std::string& installBlob,
+                     const char* nameColumn) {
     const int set = slGetUnusedSetNumber();
     const bool ok =
-        slSel("SELECT * FROM licenses WHERE swid = '" + std::to_string(id) + "'", set, "CE") ==
-            0 &&
+        slSel("SELECT * FROM licenses WHERE swid = '" + std::to_string(id) + "'", set, "CE") == 0 &&
         slGetRow(set);
     if (ok) {
         title = slFN("title", set);
@@ -136,7 +138,9 @@ bool ReadShownRecord(long long id, std::string& title, std::string& name,
 }
 }  // namespace
 
-std::string AttachmentFolder() { return App().dataFolder + "files/"; }
+std::string AttachmentFolder() {
+    return App().dataFolder + "files/";
+}
 
 void ForgetChosenAttachments() {
     chosenPath[0].clear();
@@ -146,10 +150,9 @@ void ForgetChosenAttachments() {
 void BrowseAttachment(AttachmentKind kind) {
     const KindInfo& info = Info(kind);
     std::string& remembered = rememberedFolder[Index(kind)];
-    const std::string start =
-        !remembered.empty()
-            ? remembered
-            : IniRead(App().settingsFile, "LASTFOLDER", info.folderKey, App().programFolder);
+    const std::string start = !remembered.empty() ? remembered
+                                                  : IniRead(App().settingsFile, "LASTFOLDER",
+                                                            info.folderKey, App().programFolder);
     std::string chosen = EZ_OPENFILE(kMainForm, info.dialogTitle, start, info.filter, "");
     if (chosen.find_first_not_of(' ') == std::string::npos) {
         return;
@@ -162,8 +165,9 @@ void BrowseAttachment(AttachmentKind kind) {
 }
 
 void StoreAttachments() {
-    const bool anyName = !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::LicenceFile).nameBox)).empty() ||
-                         !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::Installer).nameBox)).empty();
+    const bool anyName =
+        !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::LicenceFile).nameBox)).empty() ||
+        !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::Installer).nameBox)).empty();
     if (!anyName) {
         return;
     }
@@ -215,7 +219,8 @@ void RemoveAttachment(AttachmentKind kind) {
     if (!ReadShownRecord(id, title, name, installBlob, info.nameColumn)) {
         return;
     }
-    const bool attached = !name.empty() || (kind == AttachmentKind::Installer && !installBlob.empty());
+    const bool attached =
+        !name.empty() || (kind == AttachmentKind::Installer && !installBlob.empty());
     if (!attached) {
         return;
     }
@@ -230,8 +235,8 @@ void RemoveAttachment(AttachmentKind kind) {
     std::error_code error;
     if (!fs::remove(path, error) || error) {
         EZ_MSGBOX(kMainForm,
-                  "Unable to Delete file:|" + path + "||Error:" +
-                      SignedNumberText(error ? error.value() : 0) + " returned",
+                  "Unable to Delete file:|" + path +
+                      "||Error:" + SignedNumberText(error ? error.value() : 0) + " returned",
                   "Failed to Delete", "Okay");
         return;
     }

@@ -66,13 +66,24 @@ int FindIn(int box, const std::string& description) {
     return description.empty() ? -1 : EZ_FINDITEM(kMainForm, box, description);
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int month, int year) {
     switch (month) {
-        case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 10:
+        case 12:
             return 31;
-        case 4: case 6: case 9: case 11:
+        case 4:
+        case 6:
+        case 9:
+        case 11:
             return 30;
         case 2:
             return IsLeapYear(year) ? 29 : 28;
@@ -91,7 +102,9 @@ bool AllDigits(const std::string& text) {
 }
 }  // namespace
 
-long LoadedCopyNumber() { return loadedCopy; }
+long LoadedCopyNumber() {
+    return loadedCopy;
+}
 
 std::string CompleteDate(const std::string& typed) {
     const std::string today = TodayMdyDashed();  // MM-DD-YYYY
@@ -99,14 +112,30 @@ std::string CompleteDate(const std::string& typed) {
     const std::string year = today.substr(6, 4);
     std::string text;
     switch (typed.size()) {
-        case 0: text = today; break;
-        case 1: text = month + "-0" + typed + "-" + year; break;
-        case 2: text = month + "-" + typed + "-" + year; break;
-        case 4: text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + year; break;
-        case 5: text = typed + "-" + year; break;
-        case 6: text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 2) + "00"; break;
-        case 8: text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 4); break;
-        default: text = typed; break;
+        case 0:
+            text = today;
+            break;
+        case 1:
+            text = month + "-0" + typed + "-" + year;
+            break;
+        case 2:
+            text = month + "-" + typed + "-" + year;
+            break;
+        case 4:
+            text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + year;
+            break;
+        case 5:
+            text = typed + "-" + year;
+            break;
+        case 6:
+            text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 2) + "00";
+            break;
+        case 8:
+            text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 4);
+            break;
+        default:
+            text = typed;
+            break;
     }
     for (char& c : text) {
         if (c == '/' || c == ' ' || c == '.') {
@@ -199,7 +228,8 @@ void LoadLicenceRecord(long long swid) {
     FillDetailLists();
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);
 
-    const std::string statement = "SELECT * FROM licenses WHERE SWID ='" + std::to_string(swid) + "'";
+    const std::string statement =
+        "SELECT * FROM licenses WHERE SWID ='" + std::to_string(swid) + "'";
     slCloseSet(4);
     if (slSel(statement, 4, "CE") != 0) {
         ReportSqlError(statement);
@@ -246,10 +276,10 @@ void LoadLicenceRecord(long long swid) {
                                                             keyIds[n], "KeyType_Description"));
         }
     }
-    const int paymentIndex =
-        paymentId.empty() ? -1
-                          : FindIn(kPaymentType, LookUp(2, "PayCodeTypes", "PayType_ID",
-                                                        paymentId, "PayType_Description"));
+    const int paymentIndex = paymentId.empty()
+                                 ? -1
+                                 : FindIn(kPaymentType, LookUp(2, "PayCodeTypes", "PayType_ID",
+                                                               paymentId, "PayType_Description"));
 
     EZ_SETTEXT(kMainForm, kDevice, device);
     EZ_SETTEXT(kMainForm, kVersion, version);
@@ -298,7 +328,7 @@ namespace {
 bool checkRunning = false;
 
 class CheckScope {
-public:
+  public:
     CheckScope() : active_(!checkRunning) { checkRunning = true; }
     ~CheckScope() {
         if (active_) {
@@ -309,7 +339,7 @@ public:
     CheckScope& operator=(const CheckScope&) = delete;
     bool Active() const { return active_; }
 
-private:
+  private:
     bool active_;
 };
 }  // namespace

@@ -124,11 +124,9 @@ void FillLicenceList(int /*mode*/) {
 
     int count = 0;
     slCloseSet(4);
-    const int result =
-        categoryId.empty()
-            ? slSel("SELECT * FROM licenses", 4, "CE")
-            : slSelBind("SELECT * FROM licenses WHERE CategoryID = ?", 4,
-                        {slBuildBindDat(categoryId)}, "CE");
+    const int result = categoryId.empty() ? slSel("SELECT * FROM licenses", 4, "CE")
+                                          : slSelBind("SELECT * FROM licenses WHERE CategoryID = ?",
+                                                      4, {slBuildBindDat(categoryId)}, "CE");
     if (result == 0) {
         count = AppendRows(4);
     }
@@ -186,8 +184,8 @@ void RunSearch() {
     slCloseSet(set);
     std::string status = "No Matches Found";
     if (count > 0) {
-        status = std::to_string(count) + (count > 1 ? " matches" : " match") + " for '" + text +
-                 "'";
+        status =
+            std::to_string(count) + (count > 1 ? " matches" : " match") + " for '" + text + "'";
     }
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, status);
 }

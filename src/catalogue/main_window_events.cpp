@@ -206,27 +206,44 @@ void ListPageEvent(int id, int msg, int value) {
 // Buttons of the detail page that act on a click.
 void DetailButtonClick(int id) {
     switch (id) {
-        case 160: BrowseAttachment(AttachmentKind::LicenceFile); break;
-        case 165: OpenAttachment(AttachmentKind::LicenceFile); break;
-        case 170: RemoveAttachment(AttachmentKind::LicenceFile); break;
-        case 285: BrowseAttachment(AttachmentKind::Installer); break;
-        case 290: OpenAttachment(AttachmentKind::Installer); break;
-        case 295: RemoveAttachment(AttachmentKind::Installer); break;
-        case 256: OpenWebAddress(mainid::kSellerWebsite); break;
-        case 275: OpenWebAddress(mainid::kDownloadUrl); break;
-        default: break;
+        case 160:
+            BrowseAttachment(AttachmentKind::LicenceFile);
+            break;
+        case 165:
+            OpenAttachment(AttachmentKind::LicenceFile);
+            break;
+        case 170:
+            RemoveAttachment(AttachmentKind::LicenceFile);
+            break;
+        case 285:
+            BrowseAttachment(AttachmentKind::Installer);
+            break;
+        case 290:
+            OpenAttachment(AttachmentKind::Installer);
+            break;
+        case 295:
+            RemoveAttachment(AttachmentKind::Installer);
+            break;
+        case 256:
+            OpenWebAddress(mainid::kSellerWebsite);
+            break;
+        case 275:
+            OpenWebAddress(mainid::kDownloadUrl);
+            break;
+        default:
+            break;
     }
 }
 
 bool IsMarkingField(int id) {
-    return IsOneOf(id, {137, 145, 150, 155, 175, 185, 190, 200, 205, 215, 220, 235, 245, 250,
-                        255, 265});
+    return IsOneOf(
+        id, {137, 145, 150, 155, 175, 185, 190, 200, 205, 215, 220, 235, 245, 250, 255, 265});
 }
 
 bool IsDetailPageId(int id) {
-    return IsOneOf(id, {137, 145, 150, 155, 160, 165, 170, 175, 180, 185, 190, 195, 200, 205,
-                        210, 215, 220, 225, 230, 235, 240, 245, 250, 255, 256, 260, 265, 270,
-                        275, 280, 285, 290, 295, 300, 410, 412, 416});
+    return IsOneOf(id, {137, 145, 150, 155, 160, 165, 170, 175, 180, 185, 190, 195, 200,
+                        205, 210, 215, 220, 225, 230, 235, 240, 245, 250, 255, 256, 260,
+                        265, 270, 275, 280, 285, 290, 295, 300, 410, 412, 416});
 }
 
 void DetailPageEvent(int id, int msg) {
@@ -236,12 +253,23 @@ void DetailPageEvent(int id, int msg) {
         MarkUnsaved();
     } else if (msg == EZ_KillFocus) {
         switch (id) {
-            case mainid::kKeyType1: AutoFillKeyValue(1); break;
-            case mainid::kKeyType2: AutoFillKeyValue(2); break;
-            case mainid::kKeyType3: AutoFillKeyValue(3); break;
-            case mainid::kPurchaseDate: CheckPurchaseDate(); break;
-            case mainid::kAmount: CheckPurchaseAmount(); break;
-            default: break;
+            case mainid::kKeyType1:
+                AutoFillKeyValue(1);
+                break;
+            case mainid::kKeyType2:
+                AutoFillKeyValue(2);
+                break;
+            case mainid::kKeyType3:
+                AutoFillKeyValue(3);
+                break;
+            case mainid::kPurchaseDate:
+                CheckPurchaseDate();
+                break;
+            case mainid::kAmount:
+                CheckPurchaseAmount();
+                break;
+            default:
+                break;
         }
     } else if (msg == EZ_Click) {
         DetailButtonClick(id);

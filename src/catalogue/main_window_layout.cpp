@@ -1,10 +1,10 @@
 // The controls of "MAIN", page by page, in creation order.
-#include "app/ini_file.h"
 #include "app/app_context.h"
+#include "app/ini_file.h"
 #include "app/numbers.h"
-#include "catalogue/main_window.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/licence_list.h"
+#include "catalogue/main_window.h"
 #include "ui/ez.h"
 
 namespace {
@@ -30,7 +30,9 @@ void Style(int foreground, int background, int font = kFontBody) {
     EZ_COLOR(foreground, background);
     EZ_USEFONT(font);
 }
-void Plain() { Style(-1, -1); }
+void Plain() {
+    Style(-1, -1);
+}
 
 const int kTooltipIds[] = {100, 112, 115, 137, 150, 160, 180, 185, 195, 200, 210,
                            215, 225, 256, 275, 285, 395, 414, 450, 455, 460, 515};

@@ -17,22 +17,27 @@ namespace {
 enum class Answer { Yes, No, YesForAll, Closed };
 
 Answer AskListDeletion(const std::string& title) {
-    const int button = EZ_MSGBOXEX(kMainForm,
-                                   "Are you sure you want to|delete the License for|" + title +
-                                       " ?" + "| |(This action can not be un-done)",
-                                   "Confirm License Removal", {"Yes", "No", "Yes for All", ""}, 0,
-                                   "C1ER");
+    const int button =
+        EZ_MSGBOXEX(kMainForm,
+                    "Are you sure you want to|delete the License for|" + title + " ?" +
+                        "| |(This action can not be un-done)",
+                    "Confirm License Removal", {"Yes", "No", "Yes for All", ""}, 0, "C1ER");
     switch (button) {
-        case 1: return Answer::Yes;
-        case 2: return Answer::No;
-        case 3: return Answer::YesForAll;
-        default: return Answer::Closed;
+        case 1:
+            return Answer::Yes;
+        case 2:
+            return Answer::No;
+        case 3:
+            return Answer::YesForAll;
+        default:
+            return Answer::Closed;
     }
 }
 
 // False when the statement failed (it has been reported).
 bool DeleteRow(long long swid) {
-    const std::string statement = "DELETE FROM licenses WHERE SWID = '" + std::to_string(swid) + "'";
+    const std::string statement =
+        "DELETE FROM licenses WHERE SWID = '" + std::to_string(swid) + "'";
     if (slExe(statement, "E0R") != 0) {
         ReportSqlError(statement);
         return false;
@@ -73,7 +78,8 @@ int DeleteShownRecord(bool& failed) {
     int removed = 0;
     const long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
     if (id > 0) {
-        const std::string select = "SELECT * FROM licenses WHERE SWID ='" + std::to_string(id) + "'";
+        const std::string select =
+            "SELECT * FROM licenses WHERE SWID ='" + std::to_string(id) + "'";
         slCloseSet(4);
         if (slSel(select, 4, "CE") != 0) {
             ReportSqlError(select);
@@ -138,9 +144,14 @@ int DeleteSelectedLicences() {
     int removed = 0;
     bool failed = false;
     switch (EZ_GETTAB(kMainForm, mainid::kTabs)) {
-        case 1: removed = DeleteFromList(failed); break;
-        case 2: removed = DeleteShownRecord(failed); break;
-        default: break;
+        case 1:
+            removed = DeleteFromList(failed);
+            break;
+        case 2:
+            removed = DeleteShownRecord(failed);
+            break;
+        default:
+            break;
     }
     // After a failed statement the list stays as it was until the next refresh.
     if (removed > 0 && !failed) {

@@ -23,14 +23,16 @@ constexpr const char* kTitlePlaceholder = "Software Title:";
 
 // The window is disabled while the row is written and enabled on every way out.
 class WindowDisabled {
-public:
+  public:
     WindowDisabled() { EZ_DISABLE(kMainForm, 0); }
     ~WindowDisabled() { EZ_ENABLE(kMainForm, 0); }
     WindowDisabled(const WindowDisabled&) = delete;
     WindowDisabled& operator=(const WindowDisabled&) = delete;
 };
 
-std::string Field(int id) { return SqlSafeText(EZ_GETTEXT(kMainForm, id)); }
+std::string Field(int id) {
+    return SqlSafeText(EZ_GETTEXT(kMainForm, id));
+}
 
 std::string TrimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -90,8 +92,8 @@ struct CodeTable {
 
 std::optional<std::string> ResolveCode(const CodeTable& t, const std::string& description,
                                        bool& listChanged) {
-    const std::string select = std::string("SELECT * FROM ") + t.table + " WHERE " +
-                               t.descriptionColumn + " = ?";
+    const std::string select =
+        std::string("SELECT * FROM ") + t.table + " WHERE " + t.descriptionColumn + " = ?";
     slCloseSet(t.set);
     const int selected = slSelBind(select, t.set, {slBuildBindDat(description)}, t.selectFlags);
     if (selected != 0 && t.failureStopsSave) {
@@ -104,8 +106,8 @@ std::optional<std::string> ResolveCode(const CodeTable& t, const std::string& de
         return id;
     }
     slCloseSet(t.set);
-    const std::string insert = std::string("INSERT INTO ") + t.table + " (" +
-                               t.descriptionColumn + ") VALUES (?)";
+    const std::string insert =
+        std::string("INSERT INTO ") + t.table + " (" + t.descriptionColumn + ") VALUES (?)";
     if (slExeBind(insert, {slBuildBindDat(description)}, "E") != 0) {
         if (t.failureStopsSave) {
             ReportSqlError(insert);
@@ -174,8 +176,8 @@ bool ResolveIds(const RecordValues& v, ResolvedIds& ids) {
 
 // Writes the row with every value bound; the codes go in as stored (enciphered
 // when a password is in force), so no code ever stands in a statement text.
-bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids,
-              const std::string& ymd, const std::string& amount) {
+bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids, const std::string& ymd,
+              const std::string& amount) {
     const std::string copy = std::to_string(id > 0 ? LoadedCopyNumber() : 1);
     const std::string expires = v.expires.empty() ? "" : v.expires;
     auto bind = [](const std::string& value) { return slBuildBindDat(value); };
@@ -190,26 +192,61 @@ bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids,
             "Seller_Website = ?, ExpireDate = ?, download_url = ?, LicenseFileName = ?, "
             "InstallFileName = ?, ModifyDate = ?, Comments = ?  WHERE SWID = '" +
             std::to_string(id) + "'";
-        values = {bind(v.title),         bind(v.device),          bind(copy),
-                  bind(v.version),       bind(ids.category),      bind(StoredCode(v.regKey)),
-                  bind(ids.keyTypes[0]), bind(StoredCode(v.keyValues[0])), bind(ids.keyTypes[1]),
-                  bind(StoredCode(v.keyValues[1])), bind(ids.keyTypes[2]),
-                  bind(StoredCode(v.keyValues[2])), bind(ymd), bind(v.orderNumber), bind(amount),
-                  bind(ids.payment),     bind(v.seller),          bind(v.website),
-                  bind(expires),         bind(v.url),             bind(v.licenceFile),
-                  bind(v.installFile),   bind(App().startDate),   bind(v.notes)};
+        values = {bind(v.title),
+                  bind(v.device),
+                  bind(copy),
+                  bind(v.version),
+                  bind(ids.category),
+                  bind(StoredCode(v.regKey)),
+                  bind(ids.keyTypes[0]),
+                  bind(StoredCode(v.keyValues[0])),
+                  bind(ids.keyTypes[1]),
+                  bind(StoredCode(v.keyValues[1])),
+                  bind(ids.keyTypes[2]),
+                  bind(StoredCode(v.keyValues[2])),
+                  bind(ymd),
+                  bind(v.orderNumber),
+                  bind(amount),
+                  bind(ids.payment),
+                  bind(v.seller),
+                  bind(v.website),
+                  bind(expires),
+                  bind(v.url),
+                  bind(v.licenceFile),
+                  bind(v.installFile),
+                  bind(App().startDate),
+                  bind(v.notes)};
     } else {
         statement =
             "INSERT INTO licenses VALUES(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
             "?,?)";
-        values = {bind(v.title),   bind(copy),         bind(v.device),
-                  bind(v.version), bind(ids.category), bind(StoredCode(v.regKey)),
-                  bind(ids.keyTypes[0]), bind(StoredCode(v.keyValues[0])), bind(ids.keyTypes[1]),
-                  bind(StoredCode(v.keyValues[1])), bind(ids.keyTypes[2]),
-                  bind(StoredCode(v.keyValues[2])), bind(ymd), bind(v.orderNumber), bind(amount),
-                  bind(ids.payment), bind(v.seller), bind(v.website), bind(expires), bind(v.url),
-                  bind(""), bind(v.licenceFile), bind(""), bind(v.installFile),
-                  bind(App().startDate), bind(""), bind(v.notes)};
+        values = {bind(v.title),
+                  bind(copy),
+                  bind(v.device),
+                  bind(v.version),
+                  bind(ids.category),
+                  bind(StoredCode(v.regKey)),
+                  bind(ids.keyTypes[0]),
+                  bind(StoredCode(v.keyValues[0])),
+                  bind(ids.keyTypes[1]),
+                  bind(StoredCode(v.keyValues[1])),
+                  bind(ids.keyTypes[2]),
+                  bind(StoredCode(v.keyValues[2])),
+                  bind(ymd),
+                  bind(v.orderNumber),
+                  bind(amount),
+                  bind(ids.payment),
+                  bind(v.seller),
+                  bind(v.website),
+                  bind(expires),
+                  bind(v.url),
+                  bind(""),
+                  bind(v.licenceFile),
+                  bind(""),
+                  bind(v.installFile),
+                  bind(App().startDate),
+                  bind(""),
+                  bind(v.notes)};
     }
     if (slExeBind(statement, values, "E") != 0) {
         ReportSqlError(statement);

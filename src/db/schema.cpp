@@ -59,9 +59,8 @@ std::string InsertEach(const std::string& table, const std::string& column,
 void InsertSettingsRow() {
     const std::string statement =
         "INSERT INTO system VALUES ('1','',?,'0','0','1','1','1',?,'','','0','','','','')";
-    const int result =
-        slExeBind(statement,
-                  {slBuildBindDat(App().currentDatabase), slBuildBindDat(App().dataFolder)}, "E");
+    const int result = slExeBind(
+        statement, {slBuildBindDat(App().currentDatabase), slBuildBindDat(App().dataFolder)}, "E");
     if (result != 0) {
         ReportSqlError(statement);
     }

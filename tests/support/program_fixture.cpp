@@ -50,7 +50,9 @@ void ProgramTest::TearDown() {
     fs::remove_all(root_, error);
 }
 
-void ProgramTest::StartProgram() { StartUp(); }
+void ProgramTest::StartProgram() {
+    StartUp();
+}
 
 void ProgramTest::MakeCatalogue(const std::string& path) {
     ASSERT_EQ(slOpen(path, "C"), 0) << slGetError();

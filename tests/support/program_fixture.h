@@ -11,7 +11,7 @@
 #include "support/scripted_dialogs.h"
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -33,7 +33,7 @@ protected:
 
     ScriptedDialogs& Dialogs() { return *dialogs_; }
 
-private:
+  private:
     std::string root_;
     std::string programFolder_;
     std::string dataHome_;
