@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "ui/ez_automation.h"
 #include "ui/ez_internal.h"
@@ -69,11 +69,6 @@ void sendMouseClick(QWidget* widget, bool twice) {
     }
 }
 
-QTreeWidgetItem* listItem(Control* c, int row, QTreeWidget*& tree) {
-    tree = as<QTreeWidget>(c);
-    return tree && row >= 0 ? tree->topLevelItem(row) : nullptr;
-}
-
 // Typing into an editable box: the text is replaced as keystrokes would.
 void typeInto(QLineEdit* line, const QString& text) {
     line->selectAll();
@@ -122,9 +117,10 @@ bool EZ_SIMDCLICK(const std::string& form, int id) {
     Control* c = findControl(form, id);
     if (!c)
         return false;
-    if (auto* tree = as<QTreeWidget>(c)) {
-        if (QTreeWidgetItem* item = tree->currentItem())
-            emit tree->itemDoubleClicked(item, 0);
+    if (QTreeView* view = listView(c)) {
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid())
+            emit view->doubleClicked(current);
         return true;
     }
     sendMouseClick(c->widget, true);
@@ -211,35 +207,40 @@ bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd) {
 }
 
 bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
-    QTreeWidget* tree = nullptr;
-    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
-    if (!item)
+    Control* c = findControl(form, id);
+    const QModelIndex index = listIndex(c, row);
+    if (!index.isValid())
         return false;
-    tree->scrollToItem(item);
-    tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    emit tree->itemClicked(item, 0);
+    QTreeView* view = listView(c);
+    view->scrollTo(index);
+    view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit view->clicked(index);
     return true;
 }
 
 bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
-    QTreeWidget* tree = nullptr;
-    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
-    if (!item)
+    Control* c = findControl(form, id);
+    const QModelIndex index = listIndex(c, row);
+    if (!index.isValid())
         return false;
-    item->setSelected(selected);
+    listView(c)->selectionModel()->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                   QItemSelectionModel::Rows);
     return true;
 }
 
 bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
-    QTreeWidget* tree = nullptr;
-    QTreeWidgetItem* item = listItem(findControl(form, id), row, tree);
-    if (!item)
+    Control* c = findControl(form, id);
+    const QModelIndex index = listIndex(c, row);
+    if (!index.isValid())
         return false;
-    tree->scrollToItem(item);
-    const QPoint pos = tree->visualItemRect(item).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree->viewport()->mapToGlobal(pos));
-    if (tree->viewport()->rect().contains(pos)) {
-        QApplication::sendEvent(tree->viewport(), &event);
+    QTreeView* view = listView(c);
+    view->scrollTo(index);
+    const QPoint pos = view->visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    if (view->viewport()->rect().contains(pos)) {
+        QApplication::sendEvent(view->viewport(), &event);
     } else if (Form* f = findForm(form)) {
         // Not laid out (its layer is hidden): the notification all the same.
         listRightClick(f, *findControl(f, id), row);
@@ -248,10 +249,10 @@ bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
 }
 
 bool EZ_SIMHEADERCLICK(const std::string& form, int id, int col) {
-    QTreeWidget* tree = as<QTreeWidget>(findControl(form, id));
-    if (!tree || col < 0 || col >= tree->columnCount())
+    QTreeView* view = listView(findControl(form, id));
+    if (!view || col < 0 || col >= view->model()->columnCount())
         return false;
-    emit tree->header()->sectionClicked(col);
+    emit view->header()->sectionClicked(col);
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTreeWidget>
 
 #include "ui/ez_internal.h"
 
@@ -214,8 +213,7 @@ void EZ_CLEAR(const std::string& form, int id) {
             return;
         }
         case Kind::ListView:
-            as<QTreeWidget>(c)->clear();
-            c->clickedRow = -1;
+            listClear(*c);
             return;
         default:
             return;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -22,6 +23,7 @@
 class QAction;
 class QMenu;
 class QAbstractButton;
+class QTreeView;
 
 namespace ez {
 
@@ -219,6 +221,12 @@ void moveFocus(Form* form, int id);
 // Selects the row alone and raises the right-click notification.
 void listRightClick(Form* form, Control& control, int row);
 int listRow(Control& control, int row);  // row if it exists, else -1
+// The view of a list-view control with every added row shown; nullptr for
+// other controls.
+QTreeView* listView(Control* control);
+// The first cell of a shown row; invalid when there is no such row.
+QModelIndex listIndex(Control* control, int row);
+void listClear(Control& control);
 
 // ------------------------------------------------------------------ icons
 QIcon iconByName(const QString& name);

@@ -1,8 +1,19 @@
 // List views: columns from a format text, rows with a hidden number, sorting
 // as text, selection and the click, right-click and header events.
+//
+// The rows live in a table model as UTF-8 bytes in one arena, so a list of a
+// hundred thousand rows costs a few allocations, and only the rows on screen
+// are ever turned into display text. Rows added in a run reach the view as one
+// insertion; sorting reorders a vector of row numbers.
+#include <QAbstractTableModel>
+#include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTreeView>
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "ui/ez_internal.h"
 
@@ -44,31 +55,330 @@ std::vector<ColumnSpec> parseColumns(const QString& format) {
     return columns;
 }
 
-QTreeWidget* treeOf(Control* c) {
-    return c && c->kind == Kind::ListView ? qobject_cast<QTreeWidget*>(c->widget.data()) : nullptr;
+// The rows of one list view. Rows are stored in the order they were added;
+// `order_` maps a shown row to its stored row.
+class ListModel : public QAbstractTableModel {
+  public:
+    explicit ListModel(const std::vector<ColumnSpec>& specs, QObject* parent)
+        : QAbstractTableModel(parent), columns_(std::max<int>(1, int(specs.size()))) {
+        for (const ColumnSpec& spec : specs) {
+            titles_.push_back(spec.title);
+            align_.push_back(spec.align | Qt::AlignVCenter);
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : shown_;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= shown_)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return cellText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole)
+            return int(alignment(index.column()));
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::DisplayRole)
+            return section < int(titles_.size()) ? titles_[size_t(section)] : QString();
+        if (role == Qt::TextAlignmentRole)
+            return int(alignment(section));
+        return {};
+    }
+
+    int rows() const { return int(order_.size()); }
+
+    // Stores the row; the view learns of it with the next flush().
+    int append(const std::vector<std::string>& cells, long long hidden) {
+        const auto stored = static_cast<std::uint32_t>(hidden_.size());
+        const size_t count = std::min(cells.size(), size_t(columns_));
+        for (int c = 0; c < columns_; ++c) {
+            if (size_t(c) < count)
+                arena_ += cells[size_t(c)];
+            cellEnds_.push_back(arena_.size());
+        }
+        hidden_.push_back(hidden);
+        order_.push_back(stored);
+        if (!flushQueued_) {
+            flushQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { flush(); }, Qt::QueuedConnection);
+        }
+        return rows() - 1;
+    }
+
+    // Announces the rows added since the last flush in one insertion.
+    void flush() {
+        flushQueued_ = false;
+        if (shown_ >= rows())
+            return;
+        beginInsertRows(QModelIndex(), shown_, rows() - 1);
+        shown_ = rows();
+        endInsertRows();
+    }
+
+    void clear() {
+        beginResetModel();
+        arena_.clear();
+        arena_.shrink_to_fit();
+        cellEnds_ = {};
+        hidden_ = {};
+        order_ = {};
+        shown_ = 0;
+        endResetModel();
+    }
+
+    std::string cell(int row, int column) const {
+        if (row < 0 || row >= rows() || column < 0 || column >= columns_)
+            return {};
+        return std::string(storedCell(order_[size_t(row)], column));
+    }
+
+    long long hidden(int row) const {
+        return row >= 0 && row < rows() ? hidden_[order_[size_t(row)]] : 0;
+    }
+
+    // Stable: rows that compare equal keep their order in either direction.
+    void sortByColumn(int column, bool descending) {
+        flush();
+        const SortKeys keys(*this, column);
+        std::vector<SortKeys::Entry> entries = keys.entries(order_);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&keys, descending](const SortKeys::Entry& a, const SortKeys::Entry& b) {
+                             return descending ? keys.less(b, a) : keys.less(a, b);
+                         });
+        std::vector<std::uint32_t> sorted(entries.size());
+        for (size_t row = 0; row < entries.size(); ++row)
+            sorted[row] = entries[row].stored;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        movePersistentRows(sorted);
+        order_ = std::move(sorted);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+  private:
+    // The case-folded text of one column for every stored row, computed once
+    // per sort, as UTF-8 in one arena. Rows compare by their first eight key
+    // bytes as a number, and by the whole key only when those are equal.
+    class SortKeys {
+      public:
+        struct Entry {
+            std::uint64_t prefix;
+            std::uint32_t stored;
+        };
+
+        SortKeys(const ListModel& model, int column) : starts_(model.hidden_.size() + 1, 0) {
+            for (size_t stored = 0; stored < model.hidden_.size(); ++stored) {
+                starts_[stored] = arena_.size();
+                appendFolded(model.storedCell(std::uint32_t(stored), column));
+            }
+            starts_.back() = arena_.size();
+        }
+
+        std::vector<Entry> entries(const std::vector<std::uint32_t>& order) const {
+            std::vector<Entry> out;
+            out.reserve(order.size());
+            for (std::uint32_t stored : order)
+                out.push_back({prefix(key(stored)), stored});
+            return out;
+        }
+
+        bool less(const Entry& a, const Entry& b) const {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            return key(a.stored) < key(b.stored);
+        }
+
+      private:
+        std::string_view key(std::uint32_t stored) const {
+            return std::string_view(arena_).substr(starts_[stored],
+                                                   starts_[stored + 1] - starts_[stored]);
+        }
+
+        // Big-endian, zero-padded: numbers order as the bytes do.
+        static std::uint64_t prefix(std::string_view key) {
+            std::uint64_t value = 0;
+            for (size_t i = 0; i < 8; ++i)
+                value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+            return value;
+        }
+
+        void appendFolded(std::string_view text) {
+            const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            if (!ascii) {
+                arena_ += QString::fromUtf8(text.data(), qsizetype(text.size()))
+                              .toCaseFolded()
+                              .toStdString();
+                return;
+            }
+            for (char c : text)
+                arena_ += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        }
+
+        std::string arena_;
+        std::vector<size_t> starts_;
+    };
+
+    std::string_view storedCell(std::uint32_t stored, int column) const {
+        const size_t at = size_t(stored) * size_t(columns_) + size_t(column);
+        const size_t start = at == 0 ? 0 : cellEnds_[at - 1];
+        return std::string_view(arena_).substr(start, cellEnds_[at] - start);
+    }
+
+    QString cellText(int row, int column) const {
+        if (column < 0 || column >= columns_)
+            return {};
+        const std::string_view text = storedCell(order_[size_t(row)], column);
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+
+    Qt::Alignment alignment(int column) const {
+        return column >= 0 && column < int(align_.size()) ? align_[size_t(column)]
+                                                          : Qt::AlignLeft | Qt::AlignVCenter;
+    }
+
+    // Selection and the current row follow their rows to the new order.
+    void movePersistentRows(const std::vector<std::uint32_t>& sorted) {
+        const QModelIndexList from = persistentIndexList();
+        if (from.isEmpty())
+            return;
+        std::vector<int> newRow(hidden_.size());
+        for (size_t row = 0; row < sorted.size(); ++row)
+            newRow[sorted[row]] = int(row);
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            const int row = newRow[order_[size_t(index.row())]];
+            to.push_back(this->index(row, index.column()));
+        }
+        changePersistentIndexList(from, to);
+    }
+
+    int columns_;
+    std::vector<QString> titles_;
+    std::vector<Qt::Alignment> align_;
+    std::string arena_;              // every cell's bytes, row after row
+    std::vector<size_t> cellEnds_;   // end of each stored cell in arena_
+    std::vector<long long> hidden_;  // by stored row
+    std::vector<std::uint32_t> order_;
+    int shown_ = 0;  // rows the view has been told of
+    bool flushQueued_ = false;
+};
+
+QTreeView* viewOf(Control* c) {
+    return c && c->kind == Kind::ListView ? qobject_cast<QTreeView*>(c->widget.data()) : nullptr;
 }
 
-QTreeWidget* treeOf(const std::string& form, int id) {
-    return treeOf(findControl(form, id));
+ListModel* modelOf(QTreeView* view) {
+    return view ? dynamic_cast<ListModel*>(view->model()) : nullptr;
 }
 
-QTreeWidgetItem* rowItem(QTreeWidget* tree, int row) {
-    return tree && row >= 0 ? tree->topLevelItem(row) : nullptr;
+ListModel* modelOf(Control* c) {
+    return modelOf(viewOf(c));
+}
+
+ListModel* modelOf(const std::string& form, int id) {
+    return modelOf(findControl(form, id));
+}
+
+// The right-click notification for the row under the pointer. Installed after
+// the control filter, so it sees the viewport's context-menu events first.
+class RowMenuFilter : public QObject {
+  public:
+    RowMenuFilter(QTreeView* view, int serial, int id) : QObject(view), serial_(serial), id_(id) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        auto* view = qobject_cast<QTreeView*>(parent());
+        Form* form = formBySerial(serial_);
+        Control* control = findControl(form, id_);
+        if (view && control && object == view->viewport()) {
+            const QModelIndex index = view->indexAt(static_cast<QContextMenuEvent*>(event)->pos());
+            if (index.isValid())
+                listRightClick(form, *control, index.row());
+        }
+        return true;
+    }
+
+  private:
+    int serial_;
+    int id_;
+};
+
+void configureView(QTreeView* view) {
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSortingEnabled(false);
+    view->header()->setSectionsClickable(true);
+    view->header()->setSectionsMovable(false);
+    view->header()->setStretchLastSection(false);
+}
+
+void connectEvents(QTreeView* view, int serial, int id) {
+    QObject::connect(view, &QTreeView::clicked, view, [serial, id](const QModelIndex& index) {
+        Form* form = formBySerial(serial);
+        Control* control = findControl(form, id);
+        if (!control || !index.isValid())
+            return;
+        control->clickedRow = index.row();
+        deliver(form, id, EZ_ItemClick, index.row());
+    });
+    QObject::connect(view, &QTreeView::doubleClicked, view, [serial, id](const QModelIndex& index) {
+        if (index.isValid())
+            deliver(serial, id, EZ_DClick, index.row());
+    });
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, view,
+                     [serial, id](int column) { deliver(serial, id, EZ_Change, column); });
 }
 
 }  // namespace
 
+QTreeView* listView(Control* control) {
+    ListModel* model = modelOf(control);
+    if (!model)
+        return nullptr;
+    model->flush();
+    return viewOf(control);
+}
+
+QModelIndex listIndex(Control* control, int row) {
+    QTreeView* view = listView(control);
+    if (!view || row < 0 || row >= view->model()->rowCount())
+        return {};
+    return view->model()->index(row, 0);
+}
+
+void listClear(Control& control) {
+    if (ListModel* model = modelOf(&control))
+        model->clear();
+    control.clickedRow = -1;
+}
+
 int listRow(Control& control, int row) {
-    QTreeWidget* tree = treeOf(&control);
-    return rowItem(tree, row) ? row : -1;
+    return listIndex(&control, row).isValid() ? row : -1;
 }
 
 void listRightClick(Form* form, Control& control, int row) {
-    QTreeWidget* tree = treeOf(&control);
-    QTreeWidgetItem* item = rowItem(tree, row);
-    if (!item)
+    const QModelIndex index = listIndex(&control, row);
+    if (!index.isValid())
         return;
-    tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    viewOf(&control)->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     control.clickedRow = row;
     deliver(form, control.id, EZ_Notify, EZ_NotifyRightClick);
 }
@@ -80,132 +390,86 @@ using namespace ez;
 void EZ_LISTVIEW(int id, double col, double row, double w, double h, const std::string& columns,
                  const std::string& props) {
     (void)props;
-    auto* tree = new QTreeWidget;
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    tree->setItemsExpandable(false);
-    tree->setAllColumnsShowFocus(true);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSortingEnabled(false);
-    tree->header()->setSectionsClickable(true);
-    tree->header()->setSectionsMovable(false);
-    tree->header()->setStretchLastSection(false);
+    auto* view = new QTreeView;
+    configureView(view);
     const std::vector<ColumnSpec> specs = parseColumns(qs(columns));
-    QStringList titles;
-    for (const ColumnSpec& spec : specs)
-        titles << spec.title;
-    tree->setColumnCount(std::max<int>(1, int(titles.size())));
-    tree->setHeaderLabels(titles);
-    Control* c = addControl(id, Kind::ListView, "LISTVIEW", tree, QRectF(col, row, w, h));
+    view->setModel(new ListModel(specs, view));
+    Control* c = addControl(id, Kind::ListView, "LISTVIEW", view, QRectF(col, row, w, h));
     if (!c)
         return;
     for (size_t i = 0; i < specs.size(); ++i) {
-        tree->header()->resizeSection(int(i), toPixels(specs[i].width, Qt::Horizontal));
-        tree->headerItem()->setTextAlignment(int(i), specs[i].align | Qt::AlignVCenter);
+        view->header()->resizeSection(int(i), toPixels(specs[i].width, Qt::Horizontal));
         c->columnAlign.push_back(specs[i].align | Qt::AlignVCenter);
     }
     const State& st = state();
-    applyColors(tree, st.foreground, st.background, false);
+    applyColors(view, st.foreground, st.background, false);
     const int serial = st.designing->serial;
-    QObject::connect(tree, &QTreeWidget::itemClicked, tree,
-                     [serial, id, tree](QTreeWidgetItem* item) {
-                         const int r = tree->indexOfTopLevelItem(item);
-                         Form* form = formBySerial(serial);
-                         Control* control = findControl(form, id);
-                         if (!control || r < 0)
-                             return;
-                         control->clickedRow = r;
-                         deliver(form, id, EZ_ItemClick, r);
-                     });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,
-                     [serial, id, tree](QTreeWidgetItem* item) {
-                         const int r = tree->indexOfTopLevelItem(item);
-                         if (r >= 0)
-                             deliver(serial, id, EZ_DClick, r);
-                     });
-    QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree,
-                     [serial, id](int column) { deliver(serial, id, EZ_Change, column); });
+    connectEvents(view, serial, id);
+    view->viewport()->installEventFilter(new RowMenuFilter(view, serial, id));
 }
 
 int EZ_LVADDROW(const std::string& form, int id, const std::vector<std::string>& cells,
                 long long hidden) {
-    Control* c = findControl(form, id);
-    QTreeWidget* tree = treeOf(c);
-    if (!tree)
-        return -1;
-    auto* item = new QTreeWidgetItem;
-    const int columns = tree->columnCount();
-    for (int i = 0; i < columns && i < int(cells.size()); ++i)
-        item->setText(i, qs(cells[size_t(i)]));
-    for (int i = 0; i < columns && i < int(c->columnAlign.size()); ++i)
-        item->setTextAlignment(i, c->columnAlign[size_t(i)]);
-    item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(hidden));
-    tree->addTopLevelItem(item);
-    return tree->indexOfTopLevelItem(item);
+    ListModel* model = modelOf(form, id);
+    return model ? model->append(cells, hidden) : -1;
 }
 
 int EZ_LVROWCOUNT(const std::string& form, int id) {
-    QTreeWidget* tree = treeOf(form, id);
-    return tree ? tree->topLevelItemCount() : 0;
+    ListModel* model = modelOf(form, id);
+    return model ? model->rows() : 0;
 }
 
 int EZ_LVCOLCOUNT(const std::string& form, int id) {
-    QTreeWidget* tree = treeOf(form, id);
-    return tree ? tree->columnCount() : 0;
+    ListModel* model = modelOf(form, id);
+    return model ? model->columnCount() : 0;
 }
 
 std::string EZ_LVGETCELL(const std::string& form, int id, int row, int col) {
-    QTreeWidgetItem* item = rowItem(treeOf(form, id), row);
-    return item && col >= 0 ? ss(item->text(col)) : std::string();
+    ListModel* model = modelOf(form, id);
+    return model ? model->cell(row, col) : std::string();
 }
 
 long long EZ_LVGETHIDDEN(const std::string& form, int id, int row) {
-    QTreeWidgetItem* item = rowItem(treeOf(form, id), row);
-    return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+    ListModel* model = modelOf(form, id);
+    return model ? model->hidden(row) : 0;
 }
 
 void EZ_LVSELECT(const std::string& form, int id, int row, bool selected) {
-    if (QTreeWidgetItem* item = rowItem(treeOf(form, id), row))
-        item->setSelected(selected);
+    Control* c = findControl(form, id);
+    const QModelIndex index = listIndex(c, row);
+    if (!index.isValid())
+        return;
+    viewOf(c)->selectionModel()->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                   QItemSelectionModel::Rows);
 }
 
 int EZ_LVNEXTSELECTED(const std::string& form, int id, int after) {
-    QTreeWidget* tree = treeOf(form, id);
-    if (!tree)
+    QTreeView* view = listView(findControl(form, id));
+    if (!view)
         return -1;
-    for (int r = std::max(0, after + 1); r < tree->topLevelItemCount(); ++r) {
-        if (tree->topLevelItem(r)->isSelected())
-            return r;
+    const int first = std::max(0, after + 1);
+    int next = -1;
+    for (const QItemSelectionRange& range : view->selectionModel()->selection()) {
+        const int candidate = std::max(first, range.top());
+        if (candidate <= range.bottom() && (next < 0 || candidate < next))
+            next = candidate;
     }
-    return -1;
+    return next;
 }
 
 void EZ_LVSORT(const std::string& form, int id, int col, int dir) {
-    QTreeWidget* tree = treeOf(form, id);
-    if (!tree || col < 0 || col >= tree->columnCount())
+    ListModel* model = modelOf(form, id);
+    if (!model || col < 0 || col >= model->columnCount())
         return;
-    QTreeWidgetItem* current = tree->currentItem();
-    std::vector<QTreeWidgetItem*> selected;
-    for (QTreeWidgetItem* item : tree->selectedItems())
-        selected.push_back(item);
-    QList<QTreeWidgetItem*> items = tree->invisibleRootItem()->takeChildren();
-    std::stable_sort(items.begin(), items.end(),
-                     [col, dir](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-                         const int order = a->text(col).compare(b->text(col), Qt::CaseInsensitive);
-                         return dir == 1 ? order > 0 : order < 0;
-                     });
-    tree->addTopLevelItems(items);
-    if (current)
-        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem* item : selected)
-        item->setSelected(true);
+    model->sortByColumn(col, dir == 1);
 }
 
 void EZ_LVENSUREVISIBLE(const std::string& form, int id, int row) {
-    QTreeWidget* tree = treeOf(form, id);
-    if (QTreeWidgetItem* item = rowItem(tree, row))
-        tree->scrollToItem(item);
+    Control* c = findControl(form, id);
+    const QModelIndex index = listIndex(c, row);
+    if (index.isValid())
+        viewOf(c)->scrollTo(index);
 }
 
 int EZ_LVCLICKEDROW(const std::string& form, int id) {

@@ -83,6 +83,17 @@ TEST_F(SetsTest, SelectIntoAnOpenSetReplacesIt) {
     }
 }
 
+TEST_F(SetsTest, ColumnNamesAreThoseOfTheSelectInTheSet) {
+    // A set remembers its column names: a new select into it must bring its own.
+    ASSERT_EQ(slSel("SELECT id AS a, Title AS b FROM items ORDER BY id", 3, "CE"), 0);
+    ASSERT_NE(slGetRow(3), 0);
+    EXPECT_EQ(slFN("a", 3), "1");
+    ASSERT_EQ(slSel("SELECT Title AS a, id AS b FROM items ORDER BY id", 3, "CE"), 0);
+    ASSERT_NE(slGetRow(3), 0);
+    EXPECT_EQ(slFN("a", 3), "first");
+    EXPECT_EQ(slFN("b", 3), "1");
+}
+
 TEST_F(SetsTest, FetchingPastTheLastRowKeepsReturningZero) {
     ASSERT_EQ(slSel("SELECT id FROM items WHERE id = 2", 4), 0);
     ASSERT_NE(slGetRow(4), 0);

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "test_form.h"
 #include "ui/ez_qt_access.h"
@@ -66,17 +66,17 @@ TEST_F(RealInput, ClickIntoATextBoxTypeAndTabOut) {
 }
 
 TEST_F(RealInput, ClicksInAListView) {
-    auto* tree = widget<QTreeWidget>(kList);
+    auto* tree = widget<QTreeView>(kList);
     ASSERT_NE(tree, nullptr);
     EZ_LVADDROW("T", kList, {"one"}, 1);
     EZ_LVADDROW("T", kList, {"two"}, 2);
     QApplication::processEvents();
-    const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+    const QPoint second = tree->visualRect(tree->model()->index(1, 0)).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second);
     QHeaderView* header = tree->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
-    const QPoint first = tree->visualItemRect(tree->topLevelItem(0)).center();
+    const QPoint first = tree->visualRect(tree->model()->index(0, 0)).center();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, first, tree->viewport()->mapToGlobal(first));
     QApplication::sendEvent(tree->viewport(), &menu);
     std::vector<Event> got;

@@ -1,7 +1,8 @@
 // List views: columns, rows with hidden numbers, sorting, selection and the
 // click events.
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QApplication>
+#include <QTreeView>
 
 #include "support/driver.h"
 #include "test_form.h"
@@ -37,15 +38,22 @@ class ListViewTest : public UiTest {
 };
 
 TEST_F(ListViewTest, ColumnsFromTheFormat) {
-    auto* tree = qobject_cast<QTreeWidget*>(ezControlWidget("T", kList));
-    ASSERT_NE(tree, nullptr);
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();  // added rows reach the view with the event loop
     ASSERT_EQ(EZ_LVCOLCOUNT("T", kList), 3);
-    EXPECT_EQ(tree->headerItem()->text(1).toStdString(), "Size");
-    EXPECT_EQ(tree->header()->sectionSize(0), ezUnitsToPixels(10, true));
-    EXPECT_EQ(tree->header()->sectionSize(2), ezUnitsToPixels(8, true));
-    EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(0) & Qt::AlignLeft);
-    EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(1) & Qt::AlignRight);
-    EXPECT_TRUE(tree->topLevelItem(0)->textAlignment(2) & Qt::AlignHCenter);
+    const QAbstractItemModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString().toStdString(), "Size");
+    EXPECT_EQ(view->header()->sectionSize(0), ezUnitsToPixels(10, true));
+    EXPECT_EQ(view->header()->sectionSize(2), ezUnitsToPixels(8, true));
+    const auto alignment = [model](int col) {
+        return model->index(0, col).data(Qt::TextAlignmentRole).toInt();
+    };
+    EXPECT_TRUE(alignment(0) & Qt::AlignLeft);
+    EXPECT_TRUE(alignment(1) & Qt::AlignRight);
+    EXPECT_TRUE(alignment(2) & Qt::AlignHCenter);
+    EXPECT_EQ(model->index(2, 0).data().toString().toStdString(), "gamma");
     EXPECT_EQ(Driver().listRows("T", kList)[2], (std::vector<std::string>{"gamma", "100", "c"}));
 }
 

@@ -77,7 +77,8 @@ int slOpen(const std::string& file, const std::string& flags) {
     if (file.empty()) {
         return RecordFailure(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
     }
-    int mode = SQLITE_OPEN_READWRITE;
+    // One thread uses the connection: no per-call locking.
+    int mode = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (HasFlag(flags, "C")) {
         mode |= SQLITE_OPEN_CREATE;
     }

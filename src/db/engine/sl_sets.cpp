@@ -1,6 +1,7 @@
 // Numbered result sets: select, fetch rows, read columns by name, and the selects
 // that return their rows at once (slSelAry, slSelStr).
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,38 @@ bool SameNameNoCase(const std::string& a, const char* b) {
     return i == a.size() && b[i] == '\0';
 }
 
-int ColumnIndex(sqlite3_stmt* statement, const std::string& name) {
-    const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i) {
-        const char* columnName = sqlite3_column_name(statement, i);
-        if (columnName && SameNameNoCase(name, columnName)) {
-            return i;
+// The column names of each set's statement, read from SQLite once per select:
+// asking SQLite on every slFN takes the connection's lock once per column
+// passed, which dominates reading a long list.
+struct ColumnNames {
+    const sqlite3_stmt* statement = nullptr;
+    std::vector<std::string> names;
+};
+
+std::map<int, ColumnNames>& NameCache() {
+    static std::map<int, ColumnNames> cache;
+    return cache;
+}
+
+const std::vector<std::string>& NamesOf(int set, sqlite3_stmt* statement) {
+    ColumnNames& entry = NameCache()[set];
+    if (entry.statement != statement) {
+        entry.statement = statement;
+        entry.names.clear();
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) {
+            const char* name = sqlite3_column_name(statement, i);
+            entry.names.emplace_back(name ? name : "");
+        }
+    }
+    return entry.names;
+}
+
+int ColumnIndex(int set, sqlite3_stmt* statement, const std::string& name) {
+    const std::vector<std::string>& names = NamesOf(set, statement);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SameNameNoCase(name, names[i].c_str())) {
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -80,6 +107,7 @@ int SelectIntoSet(const std::string& text, int set, const std::vector<SlBound>& 
     }
     ResultSet& entry = Sets()[set];
     entry = ResultSet{};
+    NameCache().erase(set);
     Statement statement;
     int rc = PrepareQuery(text, values, statement);
     if (rc != SQLITE_OK) {
@@ -155,7 +183,7 @@ std::string slFN(const std::string& column, int set) {
     if (!entry || !entry->onRow) {
         return {};
     }
-    const int index = ColumnIndex(entry->statement.get(), column);
+    const int index = ColumnIndex(set, entry->statement.get(), column);
     if (index < 0) {
         return {};
     }
@@ -164,6 +192,7 @@ std::string slFN(const std::string& column, int set) {
 
 void slCloseSet(int set) {
     Sets().erase(set);
+    NameCache().erase(set);
 }
 
 int slGetUnusedSetNumber() {

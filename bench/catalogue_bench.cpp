@@ -1,0 +1,471 @@
+// Costs of the list page and the detail page on a catalogue of 100,000
+// licences, beside what SQLite's own command-line shell needs for the same
+// queries on the same file.
+//
+// The catalogue is the file named by KORVANE_BENCH_DB (/tmp/korvane_bench.db3
+// when unset); a second file with the suffix "-pw" holds the same licences with
+// their codes enciphered under a password. Each is filled when missing or
+// empty, so both can be queried with sqlite3 afterwards.
+//
+// The program cases drive the real main window: the list refresh and the search
+// include the event processing that lays out and paints the list.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/form_registry.h"
+#include "app/startup.h"
+#include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
+#include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "db/schema.h"
+#include "protection/code_cipher.h"
+#include "protection/password_store.h"
+#include "ui/ez.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLicenceCount = 100000;
+constexpr const char* kPassword = "Bench#Pass-2014";
+constexpr const char* kTwoWordSearch = "studio 2013";
+constexpr long long kOpenedSwid = 54321;
+
+std::string CataloguePath() {
+    const char* named = std::getenv("KORVANE_BENCH_DB");
+    return named && *named ? named : "/tmp/korvane_bench.db3";
+}
+
+std::string PasswordCataloguePath() {
+    return CataloguePath() + "-pw";
+}
+
+// ------------------------------------------------------------ generated rows
+
+// Fixed seed and plain modulo: the same catalogue on every machine.
+class LicenceGenerator {
+  public:
+    std::vector<std::string> Next() {
+        const std::string vendor = Pick(kVendors);
+        const std::string title = vendor + " " + Pick(kProducts) + Pick(kEditions);
+        const std::string purchased = DateText(2004, 11);
+        return {
+            title,
+            std::to_string(1 + Below(3)),
+            Below(4) == 0 ? "" : "DESK-" + std::to_string(100 + Below(40)),
+            Version(),
+            std::to_string(CategoryId()),
+            Code(),
+            "1",
+            Code(),
+            "4",
+            Pick(kPeople),
+            "5",
+            Lower(Pick(kPeople)) + "@mail.example",
+            purchased,
+            "ORD-" + std::to_string(10000000 + Below(89999999)),
+            std::to_string(Below(500)) + "." + std::to_string(10 + Below(90)),
+            std::to_string(1 + Below(5)),
+            Pick(kSellers),
+            "https://www." + Lower(vendor) + ".example/store",
+            Below(5) == 0 ? DateText(2015, 5) : "",
+            "https://download." + Lower(vendor) + ".example/setup" + std::to_string(Below(90)),
+            Below(6) == 0 ? "licence.key" : "",
+            Below(3) == 0 ? "setup.exe" : "",
+            purchased,
+            DateText(2010, 5),
+            Comment(),
+        };
+    }
+
+  private:
+    static constexpr const char* kVendors[] = {
+        "Orbis",  "Kestrel",  "Nimbus",   "Quartz",  "Lumen",    "Vantage", "Harbor",
+        "Cobalt", "Meridian", "Sable",    "Tundra",  "Pylon",    "Aster",   "Brightline",
+        "Corvid", "Halcyon",  "Ironwood", "Juniper", "Larkspur", "Mistral"};
+    static constexpr const char* kProducts[] = {
+        "Office",       "PhotoStudio",  "Studio",       "Backup",        "Antivirus",
+        "Media Player", "Video Editor", "Tax Pro",      "Mail",          "Disk Tools",
+        "Audio Lab",    "Map Maker",    "Code Editor",  "Password Safe", "Font Manager",
+        "Game Pack",    "PDF Writer",   "Sync Manager", "Web Designer",  "Chess Master"};
+    static constexpr const char* kEditions[] = {"",          " Pro",    " Home", " Ultimate",
+                                                " Standard", " Deluxe", " 2010", " 2013",
+                                                " Plus",     " Express"};
+    static constexpr const char* kPeople[] = {
+        "Ada Marsh",     "Ben Okafor",  "Chen Wu",   "Dana Ruiz",  "Eli Novak",
+        "Fay Lindqvist", "Gus Moretti", "Hana Sato", "Ivo Petrov", "Jo Brennan"};
+    static constexpr const char* kSellers[] = {
+        "Digital Shelf Ltd", "Downloads Direct", "The Software Barn",  "Vendor web shop",
+        "Campus Reseller",   "MegaMart Online",  "Bundle of the Week", "Local computer store"};
+    static constexpr const char* kSentences[] = {
+        "Bought during the spring sale.",   "Upgraded from the 2013 edition.",
+        "Licence moved to the new laptop.", "Family pack: five installs allowed.",
+        "Renewal reminder sent by email.",  "Key printed on the box insert.",
+        "Used for the studio recordings.",  "Only the 64-bit installer works.",
+        "Support ends next year.",          "Second copy for the office PC."};
+
+    template <size_t N>
+    std::string Pick(const char* const (&list)[N]) {
+        return list[Below(N)];
+    }
+    std::uint32_t Below(std::uint32_t limit) { return random_() % limit; }
+
+    static std::string Lower(std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            } else if (c == ' ') {
+                c = '.';
+            }
+        }
+        return text;
+    }
+
+    std::string Version() {
+        if (Below(4) == 0) {
+            return std::to_string(2005 + Below(10));
+        }
+        std::string version = std::to_string(1 + Below(12)) + "." + std::to_string(Below(10));
+        if (Below(2) == 0) {
+            version += "." + std::to_string(Below(300));
+        }
+        return version;
+    }
+
+    // Mostly the ten categories; a few rows name one that no longer exists.
+    int CategoryId() { return Below(100) == 0 ? 99 : 1 + static_cast<int>(Below(10)); }
+
+    std::string Code() {
+        static constexpr char kSymbols[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+        std::string code;
+        const int groups = 4 + static_cast<int>(Below(2));
+        for (int g = 0; g < groups; ++g) {
+            if (g > 0) {
+                code += '-';
+            }
+            for (int i = 0; i < 5; ++i) {
+                code += kSymbols[Below(sizeof kSymbols - 1)];
+            }
+        }
+        return code;
+    }
+
+    std::string DateText(int firstYear, int years) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", firstYear + static_cast<int>(Below(years)),
+                      1 + static_cast<int>(Below(12)), 1 + static_cast<int>(Below(28)));
+        return text;
+    }
+
+    std::string Comment() {
+        std::string comment;
+        const std::uint32_t sentences = Below(5);  // 0: no comment at all
+        for (std::uint32_t i = 0; i < sentences; ++i) {
+            comment += (comment.empty() ? "" : " ") + Pick(kSentences);
+        }
+        return comment;
+    }
+
+    std::mt19937 random_{20140831u};
+};
+
+constexpr const char* kInsertLicence =
+    "INSERT INTO licenses (title, copy, InstOnDevice, version, CategoryID, RegKey, "
+    "KeyType1_ID, KeyType1_Value, KeyType2_ID, KeyType2_Value, KeyType3_ID, KeyType3_Value, "
+    "Purchase_Date, OrderNumber, PurchaseAmt, PaymentType_ID, Seller_Info, Seller_Website, "
+    "ExpireDate, download_url, LicenseFileName, InstallFileName, CreateDate, ModifyDate, "
+    "Comments) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+// Positions in a generated row of the columns that hold registration codes.
+constexpr int kCodeFields[] = {5, 7, 9, 11};
+
+bool HasLicences() {
+    return slIsTableNameValid("licenses") && slSelStr("SELECT count(*) FROM licenses") != "0";
+}
+
+bool FillCatalogue(const std::string& password) {
+    if (!slIsTableNameValid("licenses") && CreateSchema() != 0) {
+        return false;
+    }
+    for (const char* extra : {"Security", "Development", "Office", "Graphics", "Networking"}) {
+        slExeBind("INSERT INTO Categories (Description) VALUES (?)", {slBuildBindDat(extra)});
+    }
+    slExeBind("UPDATE system SET pw = ? WHERE ID = 1", {slBuildBindDat(EncodePassword(password))});
+    LicenceGenerator generator;
+    slBegin();
+    for (int i = 0; i < kLicenceCount; ++i) {
+        std::vector<std::string> row = generator.Next();
+        std::vector<SlBound> values;
+        for (size_t field = 0; field < row.size(); ++field) {
+            values.push_back(slBuildBindDat(row[field]));
+        }
+        for (int field : kCodeFields) {
+            if (!password.empty()) {
+                values[size_t(field)] = slBuildBindDat(EncryptCode(row[size_t(field)], password));
+            }
+        }
+        if (slExeBind(kInsertLicence, values, "E") != 0) {
+            std::fprintf(stderr, "insert failed: %s\n", slGetError().c_str());
+            slRollback();
+            return false;
+        }
+    }
+    return slCommit() == 0;
+}
+
+// Creates and fills the catalogue when it is missing or holds no licence.
+bool EnsureCatalogue(const std::string& path, const std::string& password) {
+    if (slOpen(path, "CE") != 0) {
+        std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), slGetError().c_str());
+        return false;
+    }
+    bool ready = HasLicences();
+    if (!ready) {
+        std::fprintf(stderr, "Filling %s with %d generated licences...\n", path.c_str(),
+                     kLicenceCount);
+        App().currentDatabase = path;
+        App().dataFolder = fs::path(path).parent_path().string() + "/";
+        ready = FillCatalogue(password);
+    }
+    slClose();
+    return ready;
+}
+
+// ------------------------------------------------------------- the program
+
+// The main window open on one catalogue, as start-up leaves it. Kept between
+// cases on the same file, because opening it fills the list twice.
+class ProgramSession {
+  public:
+    static bool Use(const std::string& path, const std::string& password) {
+        static ProgramSession session;
+        if (session.path_ == path) {
+            return true;
+        }
+        session.Stop();
+        return session.Start(path, password);
+    }
+
+    // At exit only the scratch folder goes; the window dies with the process.
+    ~ProgramSession() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+  private:
+    bool Start(const std::string& path, const std::string& password) {
+        ResetProgramState();
+        if (!EnsureCatalogue(path, password)) {
+            return false;
+        }
+        char pattern[] = "/tmp/korvane-bench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            return false;
+        }
+        folder_ = std::string(pattern) + "/";
+        std::ofstream(folder_ + "kv.ini").close();
+
+        EZ_RESET();
+        EZ_SETAPPPATH(folder_);
+        EZ_SETENTRYPOINTS(FormDesign, FormEvents);
+        AppContext& app = App();
+        app.programFolder = folder_;
+        app.settingsFile = folder_ + "kv.ini";
+        app.currentDatabase = path;
+        app.dataFolder = fs::path(path).parent_path().string() + "/";
+        if (slOpen(path, "E") != 0 || slSel("SELECT * FROM system WHERE id=1", 5, "CE") != 0) {
+            return false;
+        }
+        LoadSettingsRow(true);
+        SetCurrentPassword(password);
+        CreateMainWindow("");
+        EZ_DOEVENTS(255);
+        path_ = path;
+        return EZ_ISFORM(kMainForm);
+    }
+
+    void Stop() {
+        if (path_.empty()) {
+            return;
+        }
+        EZ_RESET();
+        slClose();
+        ResetProgramState();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        path_.clear();
+    }
+
+    std::string path_;
+    std::string folder_;
+};
+
+bool OpenSession(benchmark::State& state, const std::string& path, const std::string& password) {
+    if (ProgramSession::Use(path, password)) {
+        return true;
+    }
+    state.SkipWithError("the catalogue could not be opened in the main window");
+    return false;
+}
+
+void CountListRows(benchmark::State& state) {
+    state.counters["rows"] = static_cast<double>(EZ_LVROWCOUNT(kMainForm, mainid::kLicenceList));
+}
+
+void RefreshList(benchmark::State& state, const std::string& path, const std::string& password) {
+    if (!OpenSession(state, path, password)) {
+        return;
+    }
+    for (auto _ : state) {
+        FillLicenceList();
+        EZ_DOEVENTS(1);
+    }
+    CountListRows(state);
+}
+
+void BM_ListRefresh(benchmark::State& state) {
+    RefreshList(state, CataloguePath(), "");
+}
+BENCHMARK(BM_ListRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ListRefreshWithPassword(benchmark::State& state) {
+    RefreshList(state, PasswordCataloguePath(), kPassword);
+}
+BENCHMARK(BM_ListRefreshWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Search(benchmark::State& state) {
+    if (!OpenSession(state, CataloguePath(), "")) {
+        return;
+    }
+    EZ_SETTEXT(kMainForm, mainid::kSearchText, kTwoWordSearch);
+    for (auto _ : state) {
+        RunSearch();
+        EZ_DOEVENTS(1);
+    }
+    CountListRows(state);
+}
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenRecord(benchmark::State& state) {
+    if (!OpenSession(state, CataloguePath(), "")) {
+        return;
+    }
+    for (auto _ : state) {
+        LoadLicenceRecord(kOpenedSwid);
+    }
+}
+BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ------------------------------------------------------ the shell, same file
+
+std::string SqlLiteral(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'') {
+            quoted += '\'';
+        }
+    }
+    return quoted + "'";
+}
+
+// The program's search statement with its bound patterns written in.
+std::string SearchSqlWithLiterals(const std::string& text) {
+    std::string sql = BuildSearchSql(text);
+    std::string::size_type at = 0;
+    for (const std::string& pattern : SearchPatterns(text)) {
+        at = sql.find('?', at);
+        const std::string literal = SqlLiteral(pattern);
+        sql.replace(at, 1, literal);
+        at += literal.size();
+    }
+    return sql;
+}
+
+// One run of `sqlite3 file sql` with its output thrown away; adds the
+// child's processor time in seconds to `cpuSeconds`.
+bool RunShell(const std::string& path, const std::string& sql, double& cpuSeconds) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "sqlite3";
+    std::vector<char*> argv = {program.data(), const_cast<char*>(path.c_str()),
+                               const_cast<char*>(sql.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "sqlite3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return false;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) {
+        return false;
+    }
+    cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void TimeShell(benchmark::State& state, const std::string& path, const std::string& sql) {
+    // The program cases fill missing catalogues; run alone, this case does.
+    if (!EnsureCatalogue(path, path == PasswordCataloguePath() ? kPassword : "")) {
+        state.SkipWithError("the catalogue could not be filled");
+        return;
+    }
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        if (!RunShell(path, sql, cpuSeconds)) {
+            state.SkipWithError("sqlite3 is not installed or the query failed");
+            return;
+        }
+    }
+    // The CPU column is this process's; the shell's own is a counter, to set
+    // against the program cases' CPU time on a busy machine.
+    state.counters["shell_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+constexpr const char* kListQuery = "SELECT * FROM categories; SELECT * FROM licenses;";
+
+void BM_ListRefresh_SqliteShell(benchmark::State& state) {
+    TimeShell(state, CataloguePath(), kListQuery);
+}
+BENCHMARK(BM_ListRefresh_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ListRefreshWithPassword_SqliteShell(benchmark::State& state) {
+    TimeShell(state, PasswordCataloguePath(), kListQuery);
+}
+BENCHMARK(BM_ListRefreshWithPassword_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Search_SqliteShell(benchmark::State& state) {
+    TimeShell(state, CataloguePath(),
+              std::string("SELECT * FROM categories; ") + SearchSqlWithLiterals(kTwoWordSearch));
+}
+BENCHMARK(BM_Search_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenRecord_SqliteShell(benchmark::State& state) {
+    TimeShell(state, CataloguePath(),
+              "SELECT * FROM licenses WHERE SWID = " + std::to_string(kOpenedSwid));
+}
+BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,367 @@
+// Licence files and installers attached to a licence: choosing, the copy made
+// when the record is saved, opening and removing it, and what goes wrong.
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "app/ini_file.h"
+#include "catalogue/catalogue_fixture.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mainid;
+
+// What tells the two kinds apart in the window.
+struct Kind {
+    const char* name;
+    int browse;
+    int open;
+    int remove;
+    int nameBox;
+    const char* column;
+    const char* dialogTitle;
+    const char* filter;
+    const char* iniKey;
+    const char* file;
+    const char* removalTitle;
+    const char* removalText;
+};
+
+const Kind kLicenceFile{"LicenceFile",
+                        160,
+                        165,
+                        170,
+                        kLicenceFileName,
+                        "LicenseFileName",
+                        "Select the Registration File",
+                        "All File Types|*.*",
+                        "REGFILE",
+                        "app.lic",
+                        "Confirm License Removal",
+                        "Are you sure you want to|delete the License File for|Keeper ?| |(This "
+                        "action can not be un-done)"};
+const Kind kInstaller{"Installer",
+                      285,
+                      290,
+                      295,
+                      kInstallFileName,
+                      "InstallFileName",
+                      "Select the Setup/Install Program",
+                      "Install Files|*.exe;*.msi;*.iso|All Types|*.*|",
+                      "INSTALL",
+                      "setup.exe",
+                      "Confirm Removal",
+                      "Are you sure you want to|Remove the Install File for|Keeper from the "
+                      "database?| |(This action can not be un-done)"};
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class AttachmentTest : public CatalogueTest {
+  protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        Start();
+        keeper = AddLicence({{"title", "Keeper"}, {"copy", "1"}});
+        second = AddLicence({{"title", "Second"}, {"copy", "1"}});
+    }
+
+    // A file to attach, in a folder of its own under the test's root.
+    std::string Source(const std::string& folder, const std::string& name,
+                       const std::string& content) {
+        const std::string dir = Root() + folder + "/";
+        fs::create_directories(dir);
+        WriteFile(dir + name, content);
+        return dir + name;
+    }
+    void Choose(int browseButton, const std::string& path) {
+        Dialogs().expectOpenFile(path);
+        ASSERT_TRUE(user.click(kMainForm, browseButton));
+    }
+    // Opens the record, chooses the file and saves.
+    void AttachAndSave(const std::string& title, int browseButton, const std::string& path) {
+        OpenTitle(title);
+        Choose(browseButton, path);
+        PressSave();
+        ASSERT_EQ(Status(2), "Record Saved");
+    }
+    void ExpectOpened(int openButton, const std::string& path) {
+        Dialogs().expectShellOpen();
+        ASSERT_TRUE(user.click(kMainForm, openButton));
+        const auto opened = Dialogs().raisedOf(DialogKind::ShellOpen);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back().text, path);
+    }
+    void ExpectNotFound(int openButton, const std::string& path) {
+        Dialogs().expectMessage("File Not Found", "Unable to find file: " + path, 1);
+        ASSERT_TRUE(user.click(kMainForm, openButton));
+    }
+
+    long long keeper = 0;
+    long long second = 0;
+};
+
+class EachKind : public AttachmentTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(EachKind, ChosenFileIsCopiedOnSaveAndOpensFromTheFilesFolder) {
+    const Kind& k = GetParam();
+    const std::string source = Source("vendor", k.file, "the file");
+    OpenTitle("Keeper");
+    Choose(k.browse, source);
+    const auto dialog = Dialogs().raisedOf(DialogKind::OpenFile).back();
+    EXPECT_EQ(dialog.title, k.dialogTitle);
+    EXPECT_EQ(dialog.filter, k.filter);
+    EXPECT_EQ(dialog.folder, ProgramFolder()) << "nothing remembered yet";
+    EXPECT_EQ(Text(k.nameBox), k.file);
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 1);
+    EXPECT_EQ(Status(2), "Not-Saved");
+    EXPECT_FALSE(fs::exists(FilesFolder())) << "nothing is copied before the save";
+    EXPECT_EQ(IniRead(App().settingsFile, "LASTFOLDER", k.iniKey, ""), Root() + "vendor/");
+
+    PressSave();
+    EXPECT_EQ(Stored(keeper, k.column), k.file);
+    EXPECT_EQ(ReadFile(FilesFolder() + k.file), "the file");
+    EXPECT_TRUE(fs::exists(source)) << "the chosen file stays where it was";
+
+    OpenTitle("Keeper");
+    EXPECT_EQ(Text(k.nameBox), k.file);
+    ExpectOpened(k.open, FilesFolder() + k.file);
+
+    // The next browse starts in the folder chosen last.
+    Choose(k.browse, "");
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::OpenFile).back().folder, Root() + "vendor/");
+}
+
+TEST_P(EachKind, BrowseStartsInTheFolderKeptInTheSettingsFile) {
+    const Kind& k = GetParam();
+    IniWrite(App().settingsFile, "LASTFOLDER", k.iniKey, "/kept/folder/");
+    OpenTitle("Keeper");
+    Choose(k.browse, "   ");
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::OpenFile).back().folder, "/kept/folder/");
+    EXPECT_EQ(Text(k.nameBox), "") << "no file chosen";
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
+}
+
+TEST_P(EachKind, RemoveAfterYesDeletesTheCopyAndClearsTheName) {
+    const Kind& k = GetParam();
+    AttachAndSave("Keeper", k.browse, Source("vendor", k.file, "x"));
+    OpenTitle("Keeper");
+    Dialogs().expectMessage(k.removalTitle, k.removalText, 1);
+    ASSERT_TRUE(user.click(kMainForm, k.remove));
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).back().captions,
+              (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_FALSE(fs::exists(FilesFolder() + k.file));
+    EXPECT_EQ(Stored(keeper, k.column), "");
+    EXPECT_EQ(Text(k.nameBox), "");
+    EXPECT_EQ(Status(2), "File Removed");
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 0) << "the row is already up to date";
+}
+
+TEST_P(EachKind, RemoveAnsweredNoOrClosedKeepsFileAndName) {
+    const Kind& k = GetParam();
+    AttachAndSave("Keeper", k.browse, Source("vendor", k.file, "x"));
+    OpenTitle("Keeper");
+    for (int answer : {2, -1}) {
+        Dialogs().expectMessage(k.removalTitle, k.removalText, answer);
+        ASSERT_TRUE(user.click(kMainForm, k.remove));
+        EXPECT_TRUE(fs::exists(FilesFolder() + k.file)) << answer;
+        EXPECT_EQ(Stored(keeper, k.column), k.file) << answer;
+        EXPECT_EQ(Text(k.nameBox), k.file) << answer;
+    }
+}
+
+TEST_P(EachKind, CopyDeletedOutsideIsNotFoundAndRemoveThenChangesNothing) {
+    const Kind& k = GetParam();
+    AttachAndSave("Keeper", k.browse, Source("vendor", k.file, "x"));
+    fs::remove(FilesFolder() + k.file);
+    OpenTitle("Keeper");
+    ExpectNotFound(k.open, FilesFolder() + k.file);
+
+    Dialogs().expectMessage(k.removalTitle, k.removalText, 1);
+    ASSERT_TRUE(user.click(kMainForm, k.remove));
+    EXPECT_EQ(Stored(keeper, k.column), k.file);
+    EXPECT_NE(Status(2), "File Removed");
+
+    // Emptying the box and saving detaches it.
+    ASSERT_TRUE(user.type(kMainForm, k.nameBox, ""));
+    PressSave();
+    EXPECT_EQ(Stored(keeper, k.column), "");
+}
+
+TEST_P(EachKind, WithoutAStoredRecordOrANameOpenAndRemoveDoLittle) {
+    const Kind& k = GetParam();
+    // A new record that was never saved: nothing to open or remove.
+    Dialogs().expectInput("Unsaved");
+    PressAdd();
+    ASSERT_TRUE(user.click(kMainForm, k.open));
+    ASSERT_TRUE(user.click(kMainForm, k.remove));
+    EXPECT_EQ(Dialogs().raised().size(), 1u) << "only the title question";
+
+    // A stored record without an attachment: no question; open names the folder.
+    Dialogs().expectMessage("Save Changes First", 0);
+    OpenTitle("Keeper");
+    ASSERT_TRUE(user.click(kMainForm, k.remove));
+    ExpectNotFound(k.open, FilesFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EachKind, ::testing::Values(kLicenceFile, kInstaller),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AttachmentTest, NewRecordWithALicenceFileCreatesTheFolderAndStoresTheBareName) {
+    const std::string source = Source("keys", "app.lic", "licence");
+    Dialogs().expectInput("Fresh App");
+    PressAdd();
+    Choose(160, source);
+    PressSave();
+    const long long fresh = Slot(mainslot::kShownRecord);
+    ASSERT_GT(fresh, second);
+    EXPECT_TRUE(fs::is_directory(FilesFolder()));
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "licence");
+    EXPECT_EQ(Stored(fresh, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(Stored(fresh, "LicenseFile"), "");
+    OpenTitle("Fresh App");
+    ExpectOpened(165, FilesFolder() + "app.lic");
+}
+
+TEST_F(AttachmentTest, SameNameInASecondRecordSharesTheFirstCopy) {
+    AttachAndSave("Keeper", 160, Source("first", "app.lic", "first"));
+    AttachAndSave("Second", 160, Source("second", "app.lic", "second"));
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "first");
+    EXPECT_EQ(Stored(second, "LicenseFileName"), "app.lic");
+    OpenTitle("Second");
+    ExpectOpened(165, FilesFolder() + "app.lic");
+
+    // Removing it from one record removes it for both.
+    Dialogs().expectMessage("Confirm License Removal", "Second ?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    OpenTitle("Keeper");
+    ExpectNotFound(165, FilesFolder() + "app.lic");
+}
+
+TEST_F(AttachmentTest, ChosenButNotSavedCopiesNothing) {
+    OpenTitle("Keeper");
+    Choose(160, Source("vendor", "app.lic", "x"));
+    Dialogs().expectMessage("Save Changes First", 0);
+    OpenTitle("Second");
+    EXPECT_FALSE(fs::exists(FilesFolder()));
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
+
+    // A later save of another record does not pick the forgotten file up.
+    ASSERT_TRUE(user.type(kMainForm, kVersion, "2"));
+    PressSave();
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
+}
+
+TEST_F(AttachmentTest, FullPathIsKeptUntilTheSaveWhateverTheCurrentFolder) {
+    OpenTitle("Keeper");
+    Choose(160, Source("keys", "app.lic", "licence"));
+    Choose(285, Source("setups", "setup.exe", "installer"));
+    fs::current_path(Root());
+    PressSave();
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "licence");
+    EXPECT_EQ(ReadFile(FilesFolder() + "setup.exe"), "installer");
+}
+
+TEST_F(AttachmentTest, ApostropheInTheNameIsStoredCleanedAndStillOpensAndRemoves) {
+    AttachAndSave("Keeper", 160, Source("vendor", "bob's key.lic", "bob"));
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "bob`s key.lic");
+    EXPECT_EQ(ReadFile(FilesFolder() + "bob`s key.lic"), "bob");
+    OpenTitle("Keeper");
+    EXPECT_EQ(Text(kLicenceFileName), "bob`s key.lic");
+    ExpectOpened(165, FilesFolder() + "bob`s key.lic");
+    Dialogs().expectMessage("Confirm License Removal", "Keeper ?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_FALSE(fs::exists(FilesFolder() + "bob`s key.lic"));
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
+}
+
+TEST_F(AttachmentTest, StoredNamesNeverReachOutsideTheFilesFolder) {
+    WriteFile(DataFolder() + "outside.txt", "keep me");
+    fs::create_directories(FilesFolder());
+    const long long crafted = AddLicence({{"title", "Crafted"},
+                                          {"LicenseFileName", "../outside.txt"},
+                                          {"InstallFileName", "..\\..\\outside.txt"}});
+    OpenTitle("Crafted");
+    EXPECT_EQ(Text(kLicenceFileName), "outside.txt");
+    EXPECT_EQ(Text(kInstallFileName), "outside.txt");
+    for (int open : {165, 290}) {
+        ExpectNotFound(open, FilesFolder() + "outside.txt");
+    }
+    Dialogs().expectMessage("Confirm License Removal", "Crafted ?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    Dialogs().expectMessage("Confirm Removal", "Crafted from the database?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 295));
+    EXPECT_EQ(ReadFile(DataFolder() + "outside.txt"), "keep me");
+    EXPECT_EQ(Stored(crafted, "LicenseFileName"), "../outside.txt");
+
+    // A copy of that name inside the folder is the one used.
+    WriteFile(FilesFolder() + "outside.txt", "inside");
+    ExpectOpened(165, FilesFolder() + "outside.txt");
+}
+
+TEST_F(AttachmentTest, OnlyTheLicenceFileReportsAMissingAssociation) {
+    AttachAndSave("Keeper", 160, Source("vendor", "app.lic", "x"));
+    AttachAndSave("Keeper", 285, Source("vendor", "setup.exe", "y"));
+    OpenTitle("Keeper");
+    Dialogs().expectShellOpen(EzOpenResult::NoAssociation);
+    Dialogs().expectMessage("Unable to Open File", "There is no program associated with this type",
+                            1);
+    ASSERT_TRUE(user.click(kMainForm, 165));
+    // Other failures, and every failure of the installer, pass silently.
+    Dialogs().expectShellOpen(EzOpenResult::Failed);
+    ASSERT_TRUE(user.click(kMainForm, 165));
+    Dialogs().expectShellOpen(EzOpenResult::NoAssociation);
+    ASSERT_TRUE(user.click(kMainForm, 290));
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).size(), 1u);
+}
+
+TEST_F(AttachmentTest, FileThatVanishedBeforeTheSaveIsReportedAndTheRecordSaved) {
+    OpenTitle("Keeper");
+    const std::string licence = Source("vendor", "app.lic", "x");
+    Choose(160, licence);
+    Choose(285, Source("vendor", "setup.exe", "installer"));
+    fs::remove(licence);
+    Dialogs().expectMessage(
+        "Error!", "Unable to Copy File: " + FilesFolder() + "app.lic|Error Code: 2 returned", 1);
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
+    EXPECT_EQ(ReadFile(FilesFolder() + "setup.exe"), "installer");
+}
+
+TEST_F(AttachmentTest, DestinationThatIsAFolderIsReportedAndLeftAlone) {
+    fs::create_directories(FilesFolder() + "app.lic");
+    WriteFile(FilesFolder() + "app.lic/inside.txt", "untouched");
+    OpenTitle("Keeper");
+    Choose(160, Source("vendor", "app.lic", "x"));
+    Dialogs().expectMessage("Error!",
+                            "Unable to Copy File: " + FilesFolder() + "app.lic|Error Code:", 1);
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_TRUE(fs::is_directory(FilesFolder() + "app.lic"));
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic/inside.txt"), "untouched");
+}
+
+TEST_F(AttachmentTest, FolderThatCannotBeCreatedIsReportedAndTheRecordSaved) {
+    WriteFile(DataFolder() + "files", "a file where the folder should be");
+    OpenTitle("Keeper");
+    Choose(160, Source("vendor", "app.lic", "x"));
+    Choose(285, Source("vendor", "setup.exe", "y"));
+    Dialogs().expectMessage(
+        "Error!",
+        "Unable to Create Subfolder (" + DataFolder() + "files) for files|Error Code:", 1);
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(Stored(keeper, "InstallFileName"), "setup.exe");
+    EXPECT_EQ(ReadFile(DataFolder() + "files"), "a file where the folder should be");
+}
+
+}  // namespace
