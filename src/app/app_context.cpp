@@ -1,5 +1,7 @@
 #include "app/app_context.h"
 
+#include "attachments/attachments.h"
+#include "catalogue/licence_list.h"
 #include "protection/code_cipher.h"
 
 namespace {
@@ -20,4 +22,6 @@ std::string ProgramTitle() {
 void ResetProgramState() {
     Instance() = AppContext{};
     ResetCipherState();
+    ResetListState();
+    ResetAttachmentState();
 }

@@ -43,5 +43,6 @@ AppContext& App();
 // "Korvane v1.8"
 std::string ProgramTitle();
 
-// Back to a fresh program: a new AppContext and cipher state. For tests.
+// Back to a fresh program: a new AppContext, cipher, list and attachment
+// state. For tests.
 void ResetProgramState();

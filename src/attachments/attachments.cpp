@@ -142,6 +142,12 @@ std::string AttachmentFolder() {
     return App().dataFolder + "files/";
 }
 
+void ResetAttachmentState() {
+    rememberedFolder[0].clear();
+    rememberedFolder[1].clear();
+    ForgetChosenAttachments();
+}
+
 void ForgetChosenAttachments() {
     chosenPath[0].clear();
     chosenPath[1].clear();

@@ -20,6 +20,8 @@ void RemoveAttachment(AttachmentKind kind);
 void StoreAttachments();
 // Forgets files chosen but not saved (the pages were cleared or reloaded).
 void ForgetChosenAttachments();
+// Back to the state at program start: no remembered folders, nothing chosen.
+void ResetAttachmentState();
 
 // The attachment folder of the open catalogue, with a trailing separator.
 std::string AttachmentFolder();

@@ -254,6 +254,12 @@ void ShowRandomTip() {
     }
 }
 
+void ResetListState() {
+    lastSortColumn = 0;
+    lastSortDirection = 0;
+    lastTip = 0;
+}
+
 void OnTipBoxFocused() {
     if (App().settings.ShowTips != 0) {
         ShowRandomTip();

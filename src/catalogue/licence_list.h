@@ -29,3 +29,6 @@ void ShowRandomTip();
 
 // The tip box got the focus (a click into it).
 void OnTipBoxFocused();
+
+// Back to the state at program start: no sorted column, no tip shown.
+void ResetListState();

@@ -1,7 +1,7 @@
 // List views: columns, rows with hidden numbers, sorting, selection and the
 // click events.
-#include <QHeaderView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTreeView>
 
 #include "support/driver.h"
