@@ -182,13 +182,26 @@ void destroyAllForms() {
     }
 }
 
+bool shownOnLayer(const Form* form, const Control& control) {
+    return control.layer == 0 || form->shownLayer < 0 || control.layer == form->shownLayer;
+}
+
 void applyLayers(Form* form) {
+    // Hiding the control that has the focus would hand the focus on to the next
+    // control, and so along every control being hidden, each reporting that it
+    // gained and lost it. The control leaves the focus once, here, instead.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        for (auto& [id, control] : form->controls) {
+            if (control.widget && !shownOnLayer(form, control) &&
+                (control.widget == focused || control.widget->isAncestorOf(focused))) {
+                focused->clearFocus();
+                break;
+            }
+        }
+    }
     for (auto& [id, control] : form->controls) {
-        if (!control.widget)
-            continue;
-        const bool shown =
-            control.layer == 0 || form->shownLayer < 0 || control.layer == form->shownLayer;
-        control.widget->setVisible(shown);
+        if (control.widget)
+            control.widget->setVisible(shownOnLayer(form, control));
     }
 }
 

@@ -18,7 +18,11 @@ double unitSize(Qt::Orientation o) {
         reference.setBold(true);
     }
     const QFontMetricsF metrics(reference);
-    const double size = o == Qt::Horizontal ? metrics.averageCharWidth() : metrics.height();
+    // The captions were laid out for narrower fonts than a Linux desktop offers:
+    // a column gets a little more than the average bold character.
+    constexpr double kCaptionAllowance = 1.08;
+    const double size =
+        o == Qt::Horizontal ? metrics.averageCharWidth() * kCaptionAllowance : metrics.height();
     return size > 0 ? size : (o == Qt::Horizontal ? 7.0 : 16.0);
 }
 

@@ -118,13 +118,13 @@ TEST_F(UiTest, ControlListInCreationOrderWithClassNames) {
 
 TEST_F(UiTest, UnitsAreTheApplicationFontsCharacterCells) {
     // Measured on the application font at the forms' 10-point size; a column
-    // is as wide as an average bold character.
+    // is a little wider than an average bold character.
     QFont font = QApplication::font();
     font.setPointSizeF(10);
     const QFontMetricsF rows(font);
     font.setBold(true);
     const QFontMetricsF columns(font);
-    EXPECT_EQ(ezUnitsToPixels(10, true), std::lround(10 * columns.averageCharWidth()));
+    EXPECT_EQ(ezUnitsToPixels(10, true), std::lround(10 * 1.08 * columns.averageCharWidth()));
     EXPECT_EQ(ezUnitsToPixels(10, false), std::lround(10 * rows.height()));
     for (double units : {0.0, 0.5625, 1.4375, 33.0, 110.0, 999.0}) {
         for (bool horizontal : {true, false}) {

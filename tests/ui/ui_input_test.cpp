@@ -65,6 +65,37 @@ TEST_F(RealInput, ClickIntoATextBoxTypeAndTabOut) {
     EXPECT_EQ(EZ_GETTEXT("T", kText), "ab");
 }
 
+TEST(LayerFocus, HidingTheLayerWithTheFocusReportsOneLostFocusOnly) {
+    // A page of three boxes: hiding it must not pass the focus along the boxes
+    // being hidden, each reporting that it gained and lost it.
+    EZ_RESET();
+    EZ_SETENTRYPOINTS(routeDesign, recordEvent);
+    Recorder::get() = Recorder();
+    Recorder::get().design = [](const std::string&) {
+        EZ_SETLAYER(1);
+        EZ_TEXT(kText, 2, 2, 10, 1.5, "", "EST");
+        EZ_TEXT(kMemo, 2, 4, 10, 1.5, "", "EST");
+        EZ_TEXT(kLayer1Text, 2, 6, 10, 1.5, "", "EST");
+        EZ_SETLAYER(2);
+        EZ_TEXT(kLayer2Text, 2, 2, 10, 1.5, "", "EST");
+        EZ_SETLAYER(0);
+        EZ_BUTTON(kButton, 20, 2, 10, 1.5, "Go", "T");
+    };
+    EZ_FORM("L", "", "Layers", 0, 0, 40, 12, "C");
+    EZ_DISPLAYLAYER("L", 1);
+    QWidget* window = ezFormWindow("L");
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ezControlWidget("L", kText)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    Recorder::get().take();
+    EZ_DISPLAYLAYER("L", 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Recorder::get().take(), (std::vector<Event>{{"L", kText, EZ_KillFocus, 0}}));
+    EZ_RESET();
+    Recorder::get() = Recorder();
+}
+
 TEST_F(RealInput, ClicksInAListView) {
     auto* tree = widget<QTreeView>(kList);
     ASSERT_NE(tree, nullptr);
