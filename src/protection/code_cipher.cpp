@@ -118,13 +118,28 @@ std::string DecipherText(const std::string& stored, const std::string& key) {
     if (!HasWholeFrameBlocks(stored)) {
         return stored;
     }
-    std::string frame = stored;
-    CbcDecipher(ScheduleFor(key), frame, BlowfishBlock{});
-    const std::uint32_t codeLength = GetLittleEndian32(frame, 8);
-    if (!CodeLengthFitsFrame(codeLength, frame.size())) {
+    // The first block holds only the two random values: in CBC every later block
+    // deciphers from its own and the previous enciphered block, so the first one
+    // is never deciphered (a list of codes pays a third less per code).
+    const BlowfishState& state = ScheduleFor(key);
+    std::string plain(stored.size() - kBlockBytes, '\0');
+    BlowfishBlock chain = LoadBlock(stored.data());
+    for (std::size_t offset = kBlockBytes; offset + kBlockBytes <= stored.size();
+         offset += kBlockBytes) {
+        const BlowfishBlock enciphered = LoadBlock(stored.data() + offset);
+        BlowfishBlock block = DecipherBlock(state, enciphered);
+        block.left ^= chain.left;
+        block.right ^= chain.right;
+        StoreBlock(block, plain.data() + offset - kBlockBytes);
+        chain = enciphered;
+    }
+    const std::uint32_t codeLength = GetLittleEndian32(plain, 0);
+    if (!CodeLengthFitsFrame(codeLength, stored.size())) {
         return stored;
     }
-    return frame.substr(kHeaderBytes, codeLength);
+    plain.erase(0, kHeaderBytes - kBlockBytes);
+    plain.resize(codeLength);
+    return plain;
 }
 
 std::string EncryptCode(const std::string& value, const std::string& password) {
