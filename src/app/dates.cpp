@@ -5,11 +5,11 @@
 
 #include "app/clock.h"
 
-std::string TodayMdy() {
+std::string TodayMdy(char separator) {
     const ClockTime now = Now();
     char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.month % 100, now.day % 100,
-                  now.year % 10000);
+    std::snprintf(text, sizeof text, "%02d%c%02d%c%04d", now.month % 100, separator, now.day % 100,
+                  separator, now.year % 10000);
     return text;
 }
 

@@ -8,5 +8,5 @@
 // and "." are removed first; month and day must have two digits.
 std::string DateToYmd(const std::string& mdy);
 
-// Today as "MM/DD/YYYY" from the program clock.
-std::string TodayMdy();
+// Today as "MM/DD/YYYY" (or with another separator) from the program clock.
+std::string TodayMdy(char separator = '/');

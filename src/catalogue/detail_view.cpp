@@ -26,11 +26,7 @@ const int kKeyTypeBoxes[3] = {mainid::kKeyType1, mainid::kKeyType2, mainid::kKey
 const int kKeyValueFields[3] = {mainid::kKeyValue1, mainid::kKeyValue2, mainid::kKeyValue3};
 
 std::string TodayMdyDashed() {
-    const ClockTime now = Now();
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100,
-                  now.year % 10000);
-    return text;
+    return TodayMdy('-');
 }
 
 std::string Trim(const std::string& text) {

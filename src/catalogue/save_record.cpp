@@ -174,85 +174,78 @@ bool ResolveIds(const RecordValues& v, ResolvedIds& ids) {
     return true;
 }
 
-// Writes the row with every value bound; the codes go in as stored (enciphered
-// when a password is in force), so no code ever stands in a statement text.
+struct ColumnValue {
+    const char* column;
+    std::string value;
+};
+
+// The columns a save writes, in the table's order. The codes are as stored
+// (enciphered when a password is in force).
+std::vector<ColumnValue> RowColumns(bool isNew, const RecordValues& v, const ResolvedIds& ids,
+                                    const std::string& ymd, const std::string& amount) {
+    std::vector<ColumnValue> row = {
+        {"title", v.title},           {"copy", std::to_string(isNew ? 1 : LoadedCopyNumber())},
+        {"InstOnDevice", v.device},   {"version", v.version},
+        {"CategoryID", ids.category}, {"RegKey", StoredCode(v.regKey)},
+    };
+    for (int n = 0; n < 3; ++n) {
+        static const char* const kIdColumns[] = {"KeyType1_ID", "KeyType2_ID", "KeyType3_ID"};
+        static const char* const kValueColumns[] = {"KeyType1_Value", "KeyType2_Value",
+                                                    "KeyType3_Value"};
+        row.push_back({kIdColumns[n], ids.keyTypes[n]});
+        row.push_back({kValueColumns[n], StoredCode(v.keyValues[n])});
+    }
+    row.insert(row.end(), {{"Purchase_Date", ymd},
+                           {"OrderNumber", v.orderNumber},
+                           {"PurchaseAmt", amount},
+                           {"PaymentType_ID", ids.payment},
+                           {"Seller_Info", v.seller},
+                           {"Seller_Website", v.website},
+                           {"ExpireDate", v.expires},
+                           {"download_url", v.url}});
+    if (isNew) {
+        row.push_back({"LicenseFile", ""});
+    }
+    row.push_back({"LicenseFileName", v.licenceFile});
+    if (isNew) {
+        row.push_back({"InstallFile", ""});
+    }
+    row.push_back({"InstallFileName", v.installFile});
+    if (isNew) {
+        row.push_back({"CreateDate", App().startDate});
+        row.push_back({"ModifyDate", ""});
+    } else {
+        row.push_back({"ModifyDate", App().startDate});
+    }
+    row.push_back({"Comments", v.notes});
+    return row;
+}
+
+// Writes the row as one statement with every value bound, so no typed text and
+// no code ever stands in a statement text.
 bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids, const std::string& ymd,
               const std::string& amount) {
-    const std::string copy = std::to_string(id > 0 ? LoadedCopyNumber() : 1);
-    const std::string expires = v.expires.empty() ? "" : v.expires;
-    auto bind = [](const std::string& value) { return slBuildBindDat(value); };
+    const bool isNew = id <= 0;
+    std::string assignments;
+    std::string columns;
+    std::string marks;
     std::vector<SlBound> values;
-    std::string statement;
-    if (id > 0) {
-        statement =
-            "UPDATE licenses SET title = ?, InstOnDevice = ?, copy = ?, version = ?, "
-            "CategoryID = ?, RegKey = ?, KeyType1_ID = ?, KeyType1_Value = ?, KeyType2_ID = ?, "
-            "KeyType2_Value = ?, KeyType3_ID = ?, KeyType3_Value = ?, Purchase_Date = ?, "
-            "OrderNumber = ?, PurchaseAmt = ?, PaymentType_ID = ?, Seller_Info = ?, "
-            "Seller_Website = ?, ExpireDate = ?, download_url = ?, LicenseFileName = ?, "
-            "InstallFileName = ?, ModifyDate = ?, Comments = ?  WHERE SWID = '" +
-            std::to_string(id) + "'";
-        values = {bind(v.title),
-                  bind(v.device),
-                  bind(copy),
-                  bind(v.version),
-                  bind(ids.category),
-                  bind(StoredCode(v.regKey)),
-                  bind(ids.keyTypes[0]),
-                  bind(StoredCode(v.keyValues[0])),
-                  bind(ids.keyTypes[1]),
-                  bind(StoredCode(v.keyValues[1])),
-                  bind(ids.keyTypes[2]),
-                  bind(StoredCode(v.keyValues[2])),
-                  bind(ymd),
-                  bind(v.orderNumber),
-                  bind(amount),
-                  bind(ids.payment),
-                  bind(v.seller),
-                  bind(v.website),
-                  bind(expires),
-                  bind(v.url),
-                  bind(v.licenceFile),
-                  bind(v.installFile),
-                  bind(App().startDate),
-                  bind(v.notes)};
-    } else {
-        statement =
-            "INSERT INTO licenses VALUES(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-            "?,?)";
-        values = {bind(v.title),
-                  bind(copy),
-                  bind(v.device),
-                  bind(v.version),
-                  bind(ids.category),
-                  bind(StoredCode(v.regKey)),
-                  bind(ids.keyTypes[0]),
-                  bind(StoredCode(v.keyValues[0])),
-                  bind(ids.keyTypes[1]),
-                  bind(StoredCode(v.keyValues[1])),
-                  bind(ids.keyTypes[2]),
-                  bind(StoredCode(v.keyValues[2])),
-                  bind(ymd),
-                  bind(v.orderNumber),
-                  bind(amount),
-                  bind(ids.payment),
-                  bind(v.seller),
-                  bind(v.website),
-                  bind(expires),
-                  bind(v.url),
-                  bind(""),
-                  bind(v.licenceFile),
-                  bind(""),
-                  bind(v.installFile),
-                  bind(App().startDate),
-                  bind(""),
-                  bind(v.notes)};
+    for (const ColumnValue& c : RowColumns(isNew, v, ids, ymd, amount)) {
+        const char* separator = values.empty() ? "" : ", ";
+        assignments += separator + std::string(c.column) + " = ?";
+        columns += separator + std::string(c.column);
+        marks += std::string(separator) + "?";
+        values.push_back(slBuildBindDat(c.value));
     }
+    const std::string statement =
+        isNew
+            ? "INSERT INTO licenses (" + columns + ") VALUES (" + marks + ")"
+            : "UPDATE licenses SET " + assignments + "  WHERE SWID = '" + std::to_string(id) + "'";
     if (slExeBind(statement, values, "E") != 0) {
         ReportSqlError(statement);
         return false;
     }
-    if (id <= 0) {
+    if (isNew) {
         id = slGetInsertID();
         EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, id);
     }
