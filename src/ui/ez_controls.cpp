@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "ui/ez_internal.h"
@@ -74,8 +73,7 @@ class ControlFilter : public QObject {
 bool ControlFilter::eventFilter(QObject* object, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::ToolTip &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease &&
-        type != QEvent::ContextMenu)
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;
     int serial = 0;
     int id = 0;
@@ -121,15 +119,6 @@ bool ControlFilter::eventFilter(QObject* object, QEvent* event) {
                 deliver(form, id, EZ_Click, 0);
             return false;
         }
-        case QEvent::ContextMenu:
-            if (control->kind == Kind::ListView && object != owner) {
-                auto* tree = qobject_cast<QTreeWidget*>(owner);
-                const QPoint pos = static_cast<QContextMenuEvent*>(event)->pos();
-                if (QTreeWidgetItem* item = tree ? tree->itemAt(pos) : nullptr)
-                    listRightClick(form, *control, tree->indexOfTopLevelItem(item));
-                return true;
-            }
-            return false;
         default:
             return false;
     }
