@@ -142,9 +142,11 @@ class QtDialogSeam : public EzDialogSeam {
                              : QUrl::fromLocalFile(name);
         const bool exists = url.isLocalFile() ? QFileInfo::exists(url.toLocalFile())
                                               : QFile::exists(":" + url.path());
-        if (exists)
+        if (exists) {
             help_->setSource(url);
-        else
+            if (!help_->documentTitle().isEmpty())
+                help_->setWindowTitle(help_->documentTitle());
+        } else
             help_->setPlainText("The help page " + name + " could not be found.");
         help_->show();
         help_->raise();
