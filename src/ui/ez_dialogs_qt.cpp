@@ -231,12 +231,7 @@ std::string EZ_OPENFILE(const std::string& form, const std::string& title,
                         const std::string& folder, const std::string& filter,
                         const std::string& props) {
     (void)props;
-    EzFileDialog d;
-    d.form = form;
-    d.title = title;
-    d.folder = folder;
-    d.filter = filter;
-    return EZ_DIALOGS().fileDialog(d);
+    return EZ_DIALOGS().fileDialog(EzFileDialog{form, title, folder, "", filter, "", false});
 }
 
 std::string EZ_SAVEFILE(const std::string& form, const std::string& title,
@@ -244,15 +239,8 @@ std::string EZ_SAVEFILE(const std::string& form, const std::string& title,
                         const std::string& filter, const std::string& defaultExtension,
                         const std::string& props) {
     (void)props;
-    EzFileDialog d;
-    d.form = form;
-    d.title = title;
-    d.folder = folder;
-    d.file = file;
-    d.filter = filter;
-    d.defaultExtension = defaultExtension;
-    d.save = true;
-    std::string path = EZ_DIALOGS().fileDialog(d);
+    std::string path = EZ_DIALOGS().fileDialog(
+        EzFileDialog{form, title, folder, file, filter, defaultExtension, true});
     // A name typed without an extension gets the default one.
     QString extension = qs(defaultExtension).trimmed();
     while (extension.startsWith('.'))
