@@ -1,9 +1,11 @@
 // Real Qt input events: mouse and keyboard into the widgets, so the wiring
 // from a widget to the event entry point is itself tested.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -157,6 +159,49 @@ TEST_F(RealInput, PickingFromADropDownList) {
             got.push_back(e);
     }
     EXPECT_EQ(got, (std::vector<Event>{Event{"T", kPlainCombo, EZ_Change, 0}}));
+}
+
+TEST_F(RealInput, MouseClickOnACheckBox) {
+    auto* box = widget<QCheckBox>(kCheck);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    std::vector<Event> got;
+    for (const Event& e : take()) {
+        if (e.id == kCheck)
+            got.push_back(e);
+    }
+    EXPECT_EQ(got, (std::vector<Event>{{"T", kCheck, EZ_Change, 1}, {"T", kCheck, EZ_Click, 1}}));
+    EXPECT_TRUE(EZ_GETCHECK("T", kCheck));
+}
+
+TEST_F(RealInput, HoveringAsksForTheTooltipText) {
+    EZ_ADDTOOLTIP("T", kButton);
+    Recorder::get().react = [](const Event& e, int&, int&) {
+        if (e.msg == EZ_ToolTip)
+            EZ_SETTOOLTIP("Run it");
+    };
+    QWidget* button = ezControlWidget("T", kButton);
+    ASSERT_NE(button, nullptr);
+    const QPoint at = button->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QApplication::sendEvent(button, &hover);
+    EXPECT_EQ(take(), (std::vector<Event>{{"T", kButton, EZ_ToolTip, 0}}));
+}
+
+TEST_F(RealInput, ResizingAndClosingTheWindow) {
+    QWidget* window = ezFormWindow("T");
+    ASSERT_NE(window, nullptr);
+    window->resize(window->width() + 60, window->height() + 30);
+    QApplication::processEvents();
+    std::vector<Event> got = take();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), (Event{"T", 0, EZ_Size, 0}));
+    window->close();  // as the close box does
+    QApplication::processEvents();
+    got = take();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), (Event{"T", 0, EZ_Close, 0}));
+    EXPECT_FALSE(EZ_ISFORM("T"));
 }
 
 }  // namespace
