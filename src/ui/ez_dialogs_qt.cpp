@@ -91,10 +91,20 @@ class QtDialogSeam : public EzDialogSeam {
     std::string fileDialog(const EzFileDialog& d) override {
         QWidget* parent = formParentWidget(d.form);
         if (d.save) {
-            const QString proposed =
-                d.file.empty() ? qs(d.folder) : QDir(qs(d.folder)).filePath(qs(d.file));
-            return ss(
-                QFileDialog::getSaveFileName(parent, qs(d.title), proposed, qtFilter(d.filter)));
+            // The dialog itself adds the default extension, so it can ask before
+            // a name that already exists with that extension is replaced.
+            QFileDialog dialog(parent, qs(d.title), qs(d.folder), qtFilter(d.filter));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            QString suffix = qs(d.defaultExtension).trimmed();
+            while (suffix.startsWith('.'))
+                suffix.remove(0, 1);
+            dialog.setDefaultSuffix(suffix);
+            if (!d.file.empty())
+                dialog.selectFile(qs(d.file));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return {};
+            return ss(dialog.selectedFiles().first());
         }
         return ss(
             QFileDialog::getOpenFileName(parent, qs(d.title), qs(d.folder), qtFilter(d.filter)));

@@ -147,7 +147,10 @@ void unloadForm(Form* form, bool deliverClose) {
         if (!form)
             return;
     }
+    if (form->freeing)
+        return;  // already going: an unload from the release handler changes nothing
     form->closing = true;
+    form->freeing = true;
     deliver(form, 0, EZ_FreeNow, 0);
     form = formBySerial(serial);
     if (!form)
@@ -191,6 +194,7 @@ void applyLayers(Form* form) {
     // control, and so along every control being hidden, each reporting that it
     // gained and lost it. The control leaves the focus once, here, instead.
     if (QWidget* focused = QApplication::focusWidget()) {
+        const int serial = form->serial;
         for (auto& [id, control] : form->controls) {
             if (control.widget && !shownOnLayer(form, control) &&
                 (control.widget == focused || control.widget->isAncestorOf(focused))) {
@@ -198,6 +202,10 @@ void applyLayers(Form* form) {
                 break;
             }
         }
+        // The lost-focus handler may have unloaded the form.
+        form = formBySerial(serial);
+        if (!form)
+            return;
     }
     for (auto& [id, control] : form->controls) {
         if (control.widget)

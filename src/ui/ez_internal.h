@@ -102,7 +102,8 @@ struct Form {
     bool resizable = false;
     bool loaded = false;
     bool closing = false;
-    int shownLayer = -1;  // -1: every layer shown
+    bool freeing = false;  // its release message has been delivered
+    int shownLayer = -1;   // -1: every layer shown
     int focusId = 0;
     std::set<int> tooltipIds;  // controls and toolbar buttons that raise EZ_ToolTip
 };

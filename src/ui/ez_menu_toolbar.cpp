@@ -49,8 +49,12 @@ class StatusBar : public QFrame {
 
   private:
     void rebuild(int count) {
-        for (QLabel* label : labels_)
-            delete label;
+        // A part may be rebuilt from its own double-click: the old labels go when
+        // the event that reached them has been handled.
+        for (QLabel* label : labels_) {
+            label->hide();
+            label->deleteLater();
+        }
         labels_.clear();
         for (int i = 0; i < count; ++i) {
             auto* label = new QLabel(i < int(texts_.size()) ? texts_[i] : QString(), this);

@@ -5,16 +5,11 @@
 #include "ui/ez.h"
 #include "ui/ez_automation.h"
 
-Driver::Driver() {
-    EZ_ONFORMLOADED([this](const std::string& form) {
-        auto it = onLoaded_.find(form);
-        if (it != onLoaded_.end())
-            it->second();
-    });
-}
+Driver::Driver() = default;
 
 Driver::~Driver() {
-    EZ_ONFORMLOADED(nullptr);
+    if (hooked_)
+        EZ_ONFORMLOADED(nullptr);
 }
 
 bool Driver::expect(bool done, const char* what, const std::string& form, int id) {
@@ -113,4 +108,12 @@ std::vector<std::vector<std::string>> Driver::listRows(const std::string& form, 
 
 void Driver::whenFormLoaded(const std::string& form, std::function<void()> action) {
     onLoaded_[form] = std::move(action);
+    // Installed when asked for, so a toolkit reset after the driver was made
+    // (a test fixture's set-up) cannot have removed it.
+    EZ_ONFORMLOADED([this](const std::string& loaded) {
+        auto it = onLoaded_.find(loaded);
+        if (it != onLoaded_.end())
+            it->second();
+    });
+    hooked_ = true;
 }

@@ -46,4 +46,5 @@ class Driver {
   private:
     bool expect(bool done, const char* what, const std::string& form, int id);
     std::map<std::string, std::function<void()>> onLoaded_;
+    bool hooked_ = false;
 };

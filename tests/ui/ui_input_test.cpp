@@ -205,3 +205,49 @@ TEST_F(RealInput, ResizingAndClosingTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Handlers that change or remove what raised their event: nothing may touch the
+// widgets or forms they removed (the sanitizer build checks the memory).
+class HandlersThatRemoveTheirSender : public RealInput {};
+
+TEST_F(HandlersThatRemoveTheirSender, StatusBarDividedAgainFromItsOwnDoubleClick) {
+    Recorder::get().react = [](const Event& e, int&, int&) {
+        if (e.id == kStatus && e.msg == EZ_DClick)
+            EZ_SETSBPARTS("T", kStatus, 3, "50|25|25");
+    };
+    QWidget* status = ezControlWidget("T", kStatus);
+    ASSERT_NE(status, nullptr);
+    QTest::mouseDClick(status, Qt::LeftButton);
+    QApplication::processEvents();
+    EZ_SETSBTEXT("T", kStatus, 3, "third");
+    EXPECT_EQ(EZ_GETSBTEXT("T", kStatus, 3), "third");
+}
+
+TEST_F(HandlersThatRemoveTheirSender, FormUnloadedWhenItsPageLosesTheFocus) {
+    EZ_DISPLAYLAYER("T", 1);
+    ezControlWidget("T", kLayer1Text)->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    Recorder::get().react = [](const Event& e, int&, int&) {
+        if (e.id == kLayer1Text && e.msg == EZ_KillFocus)
+            EZ_UNLOADFORM("T");
+    };
+    EZ_DISPLAYLAYER("T", 2);
+    EXPECT_FALSE(EZ_ISFORM("T"));
+}
+
+TEST_F(HandlersThatRemoveTheirSender, UnloadFromTheReleaseMessageEndsOnce) {
+    int releases = 0;
+    Recorder::get().react = [&releases](const Event& e, int&, int&) {
+        if (e.id == 0 && e.msg == EZ_FreeNow) {
+            ++releases;
+            EZ_UNLOADFORM("T");
+        }
+    };
+    EZ_UNLOADFORM("T");
+    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(EZ_ISFORM("T"));
+}
+
+}  // namespace
