@@ -30,6 +30,25 @@ W* as(Control* c) {
     return c ? qobject_cast<W*>(c->widget.data()) : nullptr;
 }
 
+// What a person can reach: a control that is shown (its page too) and enabled,
+// on a form that is enabled.
+bool reachable(Control* c) {
+    if (!c || !c->widget || !c->widget->isEnabled())
+        return false;
+    QWidget* window = c->widget->window();
+    return window && c->widget->isVisibleTo(window);
+}
+
+bool editable(Control* c) {
+    if (auto* line = as<QLineEdit>(c))
+        return !line->isReadOnly();
+    if (auto* multi = as<QPlainTextEdit>(c))
+        return !multi->isReadOnly();
+    if (auto* rich = as<QTextEdit>(c))
+        return !rich->isReadOnly();
+    return true;
+}
+
 void sendFocus(QWidget* widget, QEvent::Type type) {
     QFocusEvent event(type, Qt::MouseFocusReason);
     QApplication::sendEvent(widget, &event);
@@ -90,11 +109,11 @@ using namespace ez;
 bool EZ_SIMCLICK(const std::string& form, int id) {
     Form* f = findForm(form);
     Control* c = findControl(f, id);
-    if (!c)
+    if (!reachable(c))
         return false;
     const int serial = f->serial;
     if (auto* button = as<QAbstractButton>(c)) {
-        if (!button->isEnabled() || !giveFocus(f, c))
+        if (!giveFocus(f, c))
             return true;
         if (formBySerial(serial) && button)
             button->click();
@@ -115,7 +134,7 @@ bool EZ_SIMCLICK(const std::string& form, int id) {
 
 bool EZ_SIMDCLICK(const std::string& form, int id) {
     Control* c = findControl(form, id);
-    if (!c)
+    if (!reachable(c))
         return false;
     if (QTreeView* view = listView(c)) {
         const QModelIndex current = view->currentIndex();
@@ -129,7 +148,7 @@ bool EZ_SIMDCLICK(const std::string& form, int id) {
 
 bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text) {
     Control* c = findControl(form, id);
-    if (!c)
+    if (!reachable(c) || !editable(c))
         return false;
     const QString value = qs(text);
     if (auto* line = as<QLineEdit>(c))
@@ -150,7 +169,7 @@ bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text) {
 bool EZ_SIMFOCUS(const std::string& form, int id) {
     Form* f = findForm(form);
     Control* c = findControl(f, id);
-    if (!c)
+    if (!reachable(c))
         return false;
     giveFocus(f, c);
     return true;
@@ -171,6 +190,8 @@ bool EZ_SIMLEAVE(const std::string& form, int id) {
 
 bool EZ_SIMPICK(const std::string& form, int id, int index) {
     Control* c = findControl(form, id);
+    if (!reachable(c))
+        return false;
     if (auto* combo = as<QComboBox>(c)) {
         if (index < 0 || index >= combo->count())
             return false;
@@ -187,7 +208,8 @@ bool EZ_SIMPICK(const std::string& form, int id, int index) {
 }
 
 bool EZ_SIMCHECK(const std::string& form, int id, bool checked) {
-    auto* button = as<QAbstractButton>(findControl(form, id));
+    Control* c = findControl(form, id);
+    auto* button = reachable(c) ? as<QAbstractButton>(c) : nullptr;
     if (!button || !button->isCheckable())
         return false;
     if (button->isChecked() != checked)
@@ -196,7 +218,8 @@ bool EZ_SIMCHECK(const std::string& form, int id, bool checked) {
 }
 
 bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd) {
-    auto* edit = as<QDateEdit>(findControl(form, id));
+    Control* c = findControl(form, id);
+    auto* edit = reachable(c) ? as<QDateEdit>(c) : nullptr;
     if (!edit)
         return false;
     const QDate date = QDate::fromString(qs(ymd).trimmed(), "yyyyMMdd");
@@ -209,7 +232,7 @@ bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd) {
 bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
     Control* c = findControl(form, id);
     const QModelIndex index = listIndex(c, row);
-    if (!index.isValid())
+    if (!reachable(c) || !index.isValid())
         return false;
     QTreeView* view = listView(c);
     view->scrollTo(index);
@@ -222,7 +245,7 @@ bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
 bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
     Control* c = findControl(form, id);
     const QModelIndex index = listIndex(c, row);
-    if (!index.isValid())
+    if (!reachable(c) || !index.isValid())
         return false;
     listView(c)->selectionModel()->select(
         index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
@@ -233,7 +256,7 @@ bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
 bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
     Control* c = findControl(form, id);
     const QModelIndex index = listIndex(c, row);
-    if (!index.isValid())
+    if (!reachable(c) || !index.isValid())
         return false;
     QTreeView* view = listView(c);
     view->scrollTo(index);
@@ -242,14 +265,15 @@ bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
     if (view->viewport()->rect().contains(pos)) {
         QApplication::sendEvent(view->viewport(), &event);
     } else if (Form* f = findForm(form)) {
-        // Not laid out (its layer is hidden): the notification all the same.
+        // Not laid out yet (no event loop has run): the notification all the same.
         listRightClick(f, *findControl(f, id), row);
     }
     return true;
 }
 
 bool EZ_SIMHEADERCLICK(const std::string& form, int id, int col) {
-    QTreeView* view = listView(findControl(form, id));
+    Control* c = findControl(form, id);
+    QTreeView* view = reachable(c) ? listView(c) : nullptr;
     if (!view || col < 0 || col >= view->model()->columnCount())
         return false;
     emit view->header()->sectionClicked(col);
@@ -263,8 +287,9 @@ bool EZ_SIMMENU(const std::string& form, int menuId) {
     auto it = f->menuActions.find(menuId);
     if (it == f->menuActions.end() || !it->second)
         return false;
-    if (it->second->isEnabled())
-        it->second->trigger();
+    if (!it->second->isEnabled() || (f->window && !f->window->isEnabled()))
+        return false;
+    it->second->trigger();
     return true;
 }
 
@@ -275,8 +300,9 @@ bool EZ_SIMTOOLBAR(const std::string& form, int toolbarId, int button) {
     if (!bar || bar->id != toolbarId)
         return false;
     QAction* action = bar->toolActions[size_t(k - 1)];
-    if (action->isEnabled())
-        action->trigger();
+    if (!action->isEnabled() || !reachable(bar))
+        return false;
+    action->trigger();
     return true;
 }
 

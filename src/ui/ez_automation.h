@@ -1,6 +1,7 @@
 // Acting as the user, for tests: each call drives the real widget (a click is a
 // button's click, typing sets the text as typing would), so the wiring from
-// widget to event is exercised. Returns false when the form or control is missing.
+// widget to event is exercised. Returns false when the form or control is missing,
+// or when a person could not reach it: hidden (its page too), disabled, read-only.
 #pragma once
 
 #include <functional>

@@ -433,6 +433,7 @@ TEST_F(StartUpTest, ClosingTheMainWindowAsksInsteadOfSavingSilently) {
     ASSERT_EQ(App().settings.AutoSave, 1);
 
     Driver driver;
+    ASSERT_TRUE(driver.pick(kMainForm, mainid::kTabs, 1));  // the detail page
     ASSERT_TRUE(driver.type(kMainForm, mainid::kVersion, "2.0"));
     ASSERT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved), 1);
     Dialogs().expectMessage("Save Changes First", "Do you want to Save changes first?", 0);

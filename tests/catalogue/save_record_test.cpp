@@ -54,7 +54,9 @@ TEST_F(SaveRecordTest, SaveStoresEveryFieldCleanedAndShowsTheList) {
     Type(kDownloadUrl, "dl.example");
     ASSERT_TRUE(user.check(kMainForm, kExpires, true));
     ASSERT_TRUE(user.setDate(kMainForm, kExpireDate, "20151231"));
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, 2));  // the notes page
     Type(kNotes, "It's licensed");
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, 1));
     ASSERT_EQ(Text(kPurchaseDate), "01/15/2014");
     ASSERT_EQ(Slot(mainslot::kUnsaved), 1);
 

@@ -14,7 +14,8 @@ Driver::~Driver() {
 
 bool Driver::expect(bool done, const char* what, const std::string& form, int id) {
     if (!done)
-        ADD_FAILURE() << what << ": no control " << id << " on form \"" << form << "\"";
+        ADD_FAILURE() << what << ": control " << id << " on form \"" << form
+                      << "\" is missing, hidden, disabled or read-only";
     return done;
 }
 

@@ -159,7 +159,7 @@ TEST_F(UiTest, ButtonsMenusAndToolbarButtons) {
     EXPECT_FALSE(EZ_SIMMENU("T", 9999));
     EZ_DISABLE("T", kMenuOpen);
     EXPECT_FALSE(EZ_ISENABLED("T", kMenuOpen));
-    user.menu("T", kMenuOpen);
+    EXPECT_FALSE(EZ_SIMMENU("T", kMenuOpen)) << "a disabled menu item cannot be chosen";
     EXPECT_TRUE(take().empty()) << "a disabled menu item does nothing";
 }
 
