@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -219,7 +220,10 @@ TEST_F(HandlersThatRemoveTheirSender, StatusBarDividedAgainFromItsOwnDoubleClick
     };
     QWidget* status = ezControlWidget("T", kStatus);
     ASSERT_NE(status, nullptr);
-    QTest::mouseDClick(status, Qt::LeftButton);
+    // The double-click lands on the part (a child of the bar) that is replaced.
+    auto* part = status->findChild<QLabel*>();
+    ASSERT_NE(part, nullptr);
+    QTest::mouseDClick(part, Qt::LeftButton);
     QApplication::processEvents();
     EZ_SETSBTEXT("T", kStatus, 3, "third");
     EXPECT_EQ(EZ_GETSBTEXT("T", kStatus, 3), "third");
