@@ -68,12 +68,9 @@ TEST_F(RealInput, ClickIntoATextBoxTypeAndTabOut) {
     EXPECT_EQ(EZ_GETTEXT("T", kText), "ab");
 }
 
-TEST(LayerFocus, HidingTheLayerWithTheFocusReportsOneLostFocusOnly) {
+TEST_F(UiTest, HidingTheLayerWithTheFocusReportsOneLostFocusOnly) {
     // A page of three boxes: hiding it must not pass the focus along the boxes
     // being hidden, each reporting that it gained and lost it.
-    EZ_RESET();
-    EZ_SETENTRYPOINTS(routeDesign, recordEvent);
-    Recorder::get() = Recorder();
     Recorder::get().design = [](const std::string&) {
         EZ_SETLAYER(1);
         EZ_TEXT(kText, 2, 2, 10, 1.5, "", "EST");
@@ -91,12 +88,10 @@ TEST(LayerFocus, HidingTheLayerWithTheFocusReportsOneLostFocusOnly) {
     QApplication::setActiveWindow(window);
     ezControlWidget("L", kText)->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    Recorder::get().take();
+    take();
     EZ_DISPLAYLAYER("L", 2);
     QApplication::processEvents();
-    EXPECT_EQ(Recorder::get().take(), (std::vector<Event>{{"L", kText, EZ_KillFocus, 0}}));
-    EZ_RESET();
-    Recorder::get() = Recorder();
+    EXPECT_EQ(take(), (std::vector<Event>{{"L", kText, EZ_KillFocus, 0}}));
 }
 
 TEST_F(RealInput, ClicksInAListView) {
