@@ -83,7 +83,7 @@ struct Control {
     QString rawText;         // text as the program set it (labels, frames, buttons)
     std::vector<QPointer<QAction>> toolActions;  // toolbar buttons 1..n
     std::vector<Qt::Alignment> columnAlign;      // list views
-    int clickedRow = -1;                         // list views: last (right-)clicked row
+    int clickedRow = -1;  // list views: stored number of the last (right-)clicked row
 };
 
 class FormWindow;
@@ -221,7 +221,6 @@ void moveFocus(Form* form, int id);
 // -------------------------------------------------------------- list view
 // Selects the row alone and raises the right-click notification.
 void listRightClick(Form* form, Control& control, int row);
-int listRow(Control& control, int row);  // row if it exists, else -1
 // The view of a list-view control with every added row shown; nullptr for
 // other controls.
 QTreeView* listView(Control* control);

@@ -146,6 +146,17 @@ class ListModel : public QAbstractTableModel {
         return row >= 0 && row < rows() ? hidden_[order_[size_t(row)]] : 0;
     }
 
+    // A shown row's stored row and back (-1 when out of range): a row keeps its
+    // stored number through sorting.
+    int storedOf(int row) const { return row >= 0 && row < rows() ? int(order_[size_t(row)]) : -1; }
+    int shownOf(int stored) const {
+        for (size_t row = 0; row < order_.size(); ++row) {
+            if (int(order_[row]) == stored)
+                return int(row);
+        }
+        return -1;
+    }
+
     // Stable: rows that compare equal keep their order in either direction.
     void sortByColumn(int column, bool descending) {
         flush();
@@ -335,7 +346,7 @@ void connectEvents(QTreeView* view, int serial, int id) {
         Control* control = findControl(form, id);
         if (!control || !index.isValid())
             return;
-        control->clickedRow = index.row();
+        control->clickedRow = modelOf(control)->storedOf(index.row());
         deliver(form, id, EZ_ItemClick, index.row());
     });
     QObject::connect(view, &QTreeView::doubleClicked, view, [serial, id](const QModelIndex& index) {
@@ -369,17 +380,13 @@ void listClear(Control& control) {
     control.clickedRow = -1;
 }
 
-int listRow(Control& control, int row) {
-    return listIndex(&control, row).isValid() ? row : -1;
-}
-
 void listRightClick(Form* form, Control& control, int row) {
     const QModelIndex index = listIndex(&control, row);
     if (!index.isValid())
         return;
     viewOf(&control)->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    control.clickedRow = row;
+    control.clickedRow = modelOf(&control)->storedOf(row);
     deliver(form, control.id, EZ_Notify, EZ_NotifyRightClick);
 }
 
@@ -474,5 +481,6 @@ void EZ_LVENSUREVISIBLE(const std::string& form, int id, int row) {
 
 int EZ_LVCLICKEDROW(const std::string& form, int id) {
     Control* c = findControl(form, id);
-    return c && c->kind == Kind::ListView ? listRow(*c, c->clickedRow) : -1;
+    ListModel* model = c && c->kind == Kind::ListView ? modelOf(c) : nullptr;
+    return model && c->clickedRow >= 0 ? model->shownOf(c->clickedRow) : -1;
 }

@@ -68,6 +68,20 @@ TEST_F(ListViewTest, SortsAsTextIgnoringCaseAndKeepsHiddenNumbers) {
     EXPECT_EQ(column(1), (std::vector<std::string>{"9", "100", "10", "1"}));
 }
 
+TEST_F(ListViewTest, TheClickedRowFollowsItsRowThroughSorting) {
+    EXPECT_EQ(EZ_LVCLICKEDROW("T", kList), -1);
+    ASSERT_TRUE(EZ_SIMROWRIGHTCLICK("T", kList, 2));
+    const long long clicked = EZ_LVGETHIDDEN("T", kList, 2);
+    for (int dir : {0, 1}) {
+        EZ_LVSORT("T", kList, 0, dir);
+        const int row = EZ_LVCLICKEDROW("T", kList);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(EZ_LVGETHIDDEN("T", kList, row), clicked) << "direction " << dir;
+    }
+    EZ_CLEAR("T", kList);
+    EXPECT_EQ(EZ_LVCLICKEDROW("T", kList), -1);
+}
+
 TEST_F(ListViewTest, SelectionSurvivesSortingAndIsWalkedInOrder) {
     EZ_LVSELECT("T", kList, 0, true);  // beta
     EZ_LVSELECT("T", kList, 2, true);  // gamma
