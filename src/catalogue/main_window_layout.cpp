@@ -3,7 +3,6 @@
 #include "app/ini_file.h"
 #include "app/numbers.h"
 #include "catalogue/detail_lists.h"
-#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "ui/ez.h"
 
@@ -69,7 +68,6 @@ void DesignListPage() {
     EZ_LISTVIEW(115, 2.5, 7.9375, 106.125, 22.375,
                 "Title{25}|Version{8}{R}|Category{20}|Registration Code{28}|Comments{22}",
                 "-!#?MSTV");
-    FillLicenceList();
     Style(8, 32, kFontTip);
     EZ_TEXT(132, 56.5, 0.625, 48, 3.25, "", "EM");
     Style(-1, -1, kFontLabel10Bold);
@@ -218,7 +216,8 @@ void CreateMainWindow(const std::string& parent) {
     EZ_SETFORMMINMAX(kMainForm, 110, 33, 999, 999);
     EZ_SETUSERDATA(kMainForm, mainslot::kCreated, 99);
     FillDetailLists();
-    // The filter starts on "{All}" (its change event fills the list).
+    // The filter starts on "{All}": its change event fills the list, once the
+    // code lists it filters by are there.
     EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
 }
 

@@ -10,7 +10,6 @@
 #include "app/sql_error_log.h"
 #include "attachments/attachments.h"
 #include "catalogue/detail_view.h"
-#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
@@ -254,15 +253,14 @@ bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids, cons
 
 void RefreshAfterSave(long long id, const std::string& title, bool listChanged) {
     using namespace mainid;
-    // Selecting the filter entry refreshes the list (its change event).
-    EZ_SELECTITEM(kMainForm, kCategoryFilter,
-                  static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex)));
     if (listChanged) {
         LoadLicenceRecord(id);
     }
     EZ_SETTEXT(kMainForm, kNotesTitle, title);
     EZ_SETTEXT(kMainForm, kAssetTitle, title);
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Record Saved");
+    // Showing the list page selects the filter entry kept in slot 11 again,
+    // which refreshes the list.
     EZ_SELTAB(kMainForm, kTabs, 1);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
     const int row = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kLastRow));

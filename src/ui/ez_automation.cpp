@@ -49,6 +49,12 @@ bool editable(Control* c) {
     return true;
 }
 
+// A row of a list view a person can reach; invalid otherwise.
+QModelIndex reachableRow(const std::string& form, int id, int row, Control*& c) {
+    c = findControl(form, id);
+    return reachable(c) ? listIndex(c, row) : QModelIndex();
+}
+
 void sendFocus(QWidget* widget, QEvent::Type type) {
     QFocusEvent event(type, Qt::MouseFocusReason);
     QApplication::sendEvent(widget, &event);
@@ -230,9 +236,9 @@ bool EZ_SIMSETDATE(const std::string& form, int id, const std::string& ymd) {
 }
 
 bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
-    Control* c = findControl(form, id);
-    const QModelIndex index = listIndex(c, row);
-    if (!reachable(c) || !index.isValid())
+    Control* c = nullptr;
+    const QModelIndex index = reachableRow(form, id, row, c);
+    if (!index.isValid())
         return false;
     QTreeView* view = listView(c);
     view->scrollTo(index);
@@ -243,9 +249,9 @@ bool EZ_SIMROWCLICK(const std::string& form, int id, int row) {
 }
 
 bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
-    Control* c = findControl(form, id);
-    const QModelIndex index = listIndex(c, row);
-    if (!reachable(c) || !index.isValid())
+    Control* c = nullptr;
+    const QModelIndex index = reachableRow(form, id, row, c);
+    if (!index.isValid())
         return false;
     listView(c)->selectionModel()->select(
         index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
@@ -254,9 +260,9 @@ bool EZ_SIMROWSELECT(const std::string& form, int id, int row, bool selected) {
 }
 
 bool EZ_SIMROWRIGHTCLICK(const std::string& form, int id, int row) {
-    Control* c = findControl(form, id);
-    const QModelIndex index = listIndex(c, row);
-    if (!reachable(c) || !index.isValid())
+    Control* c = nullptr;
+    const QModelIndex index = reachableRow(form, id, row, c);
+    if (!index.isValid())
         return false;
     QTreeView* view = listView(c);
     view->scrollTo(index);
