@@ -26,16 +26,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/form_registry.h"
-#include "app/startup.h"
+#include "base/app_context.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
+#include "db/settings_row.h"
 #include "protection/code_cipher.h"
 #include "protection/password_store.h"
+#include "shell/form_registry.h"
+#include "shell/program_reset.h"
+#include "shell/startup.h"
 #include "ui/ez.h"
 
 extern char** environ;

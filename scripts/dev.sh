@@ -48,6 +48,7 @@ run)
 test)
     install_missing
     check_format
+    bash scripts/check_layers.sh
     build build
     run_tests build
     ;;

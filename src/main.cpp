@@ -1,5 +1,5 @@
-#include "app/form_registry.h"
-#include "app/startup.h"
+#include "shell/form_registry.h"
+#include "shell/startup.h"
 #include "ui/ez.h"
 
 int main(int argc, char** argv) {

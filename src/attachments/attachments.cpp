@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_context.h"
-#include "app/ini_file.h"
-#include "app/numbers.h"
-#include "app/platform_paths.h"
-#include "catalogue/main_window.h"
-#include "catalogue/save_record.h"
+#include "base/app_context.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
+#include "base/platform_paths.h"
 #include "db/engine/sl.h"
+#include "mainform/main_form.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 

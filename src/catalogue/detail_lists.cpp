@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sql_error_log.h"
 #include "catalogue/main_window.h"
 #include "db/code_lists.h"
 #include "db/engine/sl.h"
@@ -20,16 +21,29 @@ void FillDetailLists() {
     if (!slIsOpen()) {
         return;
     }
+    FillKeyCodeTypeCombos();
+    FillCategoryAndPaymentLists();
+}
+
+// A failed select is reported and leaves the boxes as they were.
+void FillKeyCodeTypeCombos() {
+    constexpr const char* kKeyTypesSql = "SELECT * FROM KeyCodeTypes ORDER BY KeyType_Description";
+    slCloseSet(1);
+    if (slSel(kKeyTypesSql, 1, "E") != 0) {
+        ReportSqlError(kKeyTypesSql);
+        return;
+    }
     using namespace mainid;
     for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
         EZ_CLEAR(kMainForm, box);
     }
-    std::vector<std::string> names;
-    const int keyTypes = LoadKeyCodeTypeNames(names);
-    for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
-        AddNames(box, names, keyTypes);
+    while (slGetRow(1)) {
+        const std::string description = slFN("KeyType_Description", 1);
+        for (int box : {kKeyType1, kKeyType2, kKeyType3}) {
+            EZ_ADDITEM(kMainForm, box, description);
+        }
     }
-    FillCategoryAndPaymentLists();
+    slCloseSet(1);
 }
 
 void FillCategoryAndPaymentLists() {

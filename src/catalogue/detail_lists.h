@@ -6,3 +6,5 @@
 void FillDetailLists();
 // The category filter, the category box and the payment box only.
 void FillCategoryAndPaymentLists();
+// The three key-type boxes only.
+void FillKeyCodeTypeCombos();

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_context.h"
-#include "app/clock.h"
-#include "app/dates.h"
-#include "app/numbers.h"
-#include "app/platform_paths.h"
-#include "app/sql_error_log.h"
 #include "attachments/attachments.h"
+#include "base/app_context.h"
+#include "base/clock.h"
+#include "base/dates.h"
+#include "base/numbers.h"
+#include "base/platform_paths.h"
+#include "base/sql_error_log.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
@@ -18,6 +18,7 @@
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "util/text.h"
 
 namespace {
 long loadedCopy = 1;
@@ -27,14 +28,6 @@ const int kKeyValueFields[3] = {mainid::kKeyValue1, mainid::kKeyValue2, mainid::
 
 std::string TodayMdyDashed() {
     return TodayMdy('-');
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string Plain(const std::string& stored) {
@@ -393,7 +386,7 @@ void AutoFillKeyValue(int slot) {
 }
 
 void OpenWebAddress(int fieldId) {
-    const std::string address = Trim(EZ_GETTEXT(kMainForm, fieldId));
+    const std::string address = TrimBlanks(EZ_GETTEXT(kMainForm, fieldId));
     if (!address.empty()) {
         EZ_SHELLOPEN(address);
     }

@@ -3,15 +3,16 @@
 #include <map>
 #include <random>
 
-#include "app/app_context.h"
-#include "app/numbers.h"
-#include "app/sql_error_log.h"
+#include "base/app_context.h"
+#include "base/numbers.h"
+#include "base/sql_error_log.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
+#include "util/text.h"
 
 namespace {
 // While the program runs: the last sorted column and direction, the last tip.
@@ -22,14 +23,6 @@ int lastTip = 0;
 constexpr const char* kUnknownCategory = "Undefinded";
 const char* const kSearchColumns[] = {"title",       "RegKey",         "OrderNumber",
                                       "Seller_Info", "Seller_Website", "Comments"};
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Category descriptions by id, read once per refresh instead of once per row.
 std::map<std::string, std::string> CategoryNames() {
@@ -74,7 +67,7 @@ int AppendRows(int set) {
 
 // The category id the filter stands for, or "" for all.
 std::string FilterCategoryId() {
-    std::string text = Trim(EZ_GETTEXT(kMainForm, mainid::kCategoryFilter));
+    std::string text = TrimBlanks(EZ_GETTEXT(kMainForm, mainid::kCategoryFilter));
     if (text == "{All}") {
         text.clear();
     }
@@ -166,7 +159,7 @@ std::vector<std::string> SearchPatterns(const std::string& text) {
 
 void RunSearch() {
     const std::string text = EZ_GETTEXT(kMainForm, mainid::kSearchText);
-    if (Trim(text).empty()) {
+    if (TrimBlanks(text).empty()) {
         FillLicenceList();
         return;
     }

@@ -1,14 +1,14 @@
 // Routing of the events of "MAIN" to the operations that own them.
-#include "app/app_context.h"
-#include "app/layout_scaling.h"
-#include "app/startup.h"
 #include "attachments/attachments.h"
+#include "base/app_context.h"
+#include "base/layout_scaling.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/new_delete.h"
+#include "catalogue/open_database.h"
 #include "catalogue/save_record.h"
-#include "db/open_database.h"
+#include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -33,7 +33,9 @@ void OnFormEvent(int msg) {
             ShowRandomTip();
             break;
         case EZ_Close:
-            OnMainWindowClose();
+            ReleaseCryptography();
+            // Until the program ends the guard asks instead of saving silently.
+            App().settings.AutoSave = 0;
             GuardUnsavedChanges();
             break;
         case EZ_Size:

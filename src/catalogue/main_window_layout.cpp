@@ -1,7 +1,7 @@
 // The controls of "MAIN", page by page, in creation order.
-#include "app/app_context.h"
-#include "app/ini_file.h"
-#include "app/numbers.h"
+#include "base/app_context.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "ui/ez.h"

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/numbers.h"
-#include "app/sql_error_log.h"
+#include "base/numbers.h"
+#include "base/sql_error_log.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
+#include "catalogue/open_database.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
-#include "db/open_database.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/dates.h"
-#include "app/numbers.h"
-#include "app/platform_paths.h"
-#include "app/sql_error_log.h"
 #include "attachments/attachments.h"
+#include "base/app_context.h"
+#include "base/dates.h"
+#include "base/numbers.h"
+#include "base/platform_paths.h"
+#include "base/sql_error_log.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
@@ -16,6 +16,7 @@
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "util/text.h"
 
 namespace {
 constexpr const char* kTitlePlaceholder = "Software Title:";
@@ -31,14 +32,6 @@ class WindowDisabled {
 
 std::string Field(int id) {
     return SqlSafeText(EZ_GETTEXT(kMainForm, id));
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // What the pages hold, cleaned for storage.
@@ -269,28 +262,6 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
     }
 }
 }  // namespace
-
-std::string SqlSafeText(const std::string& text) {
-    std::string clean;
-    for (char c : text) {
-        if (c == '\'') {
-            clean += '`';
-        } else if (c == '"') {
-            clean += "``";
-        } else {
-            clean += c;
-        }
-    }
-    return TrimBlanks(clean);
-}
-
-void MarkUnsaved() {
-    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == -8) {
-        return;
-    }
-    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 1);
-    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "Not-Saved");
-}
 
 int GuardUnsavedChanges() {
     if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == 0) {

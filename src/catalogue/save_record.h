@@ -4,9 +4,6 @@
 
 #include <string>
 
-// A detail field was edited by the user.
-void MarkUnsaved();
-
 // Before the shown record is replaced or the program ends: saves (AutoSave) or
 // asks whether to save the pending changes. Returns -1 when a save was wanted but
 // did not store the record: the changes are then still pending (slot 1 = 1).
@@ -15,7 +12,3 @@ int GuardUnsavedChanges();
 // Saves the pages as the row `id` (> 0 update, otherwise insert; after an insert
 // `id` holds the new SWID). Returns 0 when the row was written, -1 otherwise.
 int SaveLicenceRecord(long long& id);
-
-// A typed value cleaned for storage: apostrophe -> one grave accent, double
-// quote -> two grave accents, blanks trimmed at both ends.
-std::string SqlSafeText(const std::string& text);

@@ -1,8 +1,7 @@
 #include "db/code_lists.h"
 
-#include "app/sql_error_log.h"
+#include "base/sql_error_log.h"
 #include "db/engine/sl.h"
-#include "ui/ez.h"
 
 namespace {
 constexpr const char* kKeyTypesSql = "SELECT * FROM KeyCodeTypes ORDER BY KeyType_Description";
@@ -39,23 +38,4 @@ int LoadPaymentTypeNames(std::vector<std::string>& names) {
 int LoadCategoryNames(std::vector<std::string>& names) {
     slCloseSet(3);
     return LoadNames(kCategoriesSql, 3, "E", "Description", names);
-}
-
-void FillKeyCodeTypeCombos() {
-    slCloseSet(1);
-    if (slSel(kKeyTypesSql, 1, "E") != 0) {
-        ReportSqlError(kKeyTypesSql);
-        return;
-    }
-    const int boxes[] = {185, 200, 215};
-    for (int box : boxes) {
-        EZ_CLEAR("MAIN", box);
-    }
-    while (slGetRow(1)) {
-        const std::string description = slFN("KeyType_Description", 1);
-        for (int box : boxes) {
-            EZ_ADDITEM("MAIN", box, description);
-        }
-    }
-    slCloseSet(1);
 }

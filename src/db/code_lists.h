@@ -11,6 +11,3 @@
 int LoadKeyCodeTypeNames(std::vector<std::string>& names);
 int LoadPaymentTypeNames(std::vector<std::string>& names);
 int LoadCategoryNames(std::vector<std::string>& names);
-
-// Refills the main window's three key-type boxes (185, 200, 215).
-void FillKeyCodeTypeCombos();

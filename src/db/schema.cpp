@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/app_context.h"
-#include "app/sql_error_log.h"
+#include "base/app_context.h"
+#include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 
 const std::vector<std::string>& SchemaStatements() {

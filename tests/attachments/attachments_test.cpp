@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 #include "catalogue/catalogue_fixture.h"
 #include "ui/ez_dialogs.h"
 

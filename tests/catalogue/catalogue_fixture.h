@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"

@@ -1,10 +1,11 @@
 // The checks and conversions the detail page applies to typed values.
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/save_record.h"
+#include "util/text.h"
 
 namespace {
 class InAugust2014 : public ::testing::Test {

@@ -2,7 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sql_error_log.h"
+#include "base/sql_error_log.h"
+#include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "db/code_lists.h"
 #include "db/engine/sl.h"

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/ini_file.h"
+#include "base/app_context.h"
+#include "base/ini_file.h"
 #include "catalogue/main_window.h"
+#include "catalogue/open_database.h"
 #include "db/engine/sl.h"
-#include "db/open_database.h"
+#include "shell/program_reset.h"
 #include "support/driver.h"
 #include "support/program_fixture.h"
 #include "ui/ez.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "db/engine/sl.h"
 #include "support/program_fixture.h"
 

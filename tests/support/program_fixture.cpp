@@ -1,4 +1,5 @@
 #include "support/program_fixture.h"
+#include "shell/program_reset.h"
 
 #include <unistd.h>
 
@@ -7,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_context.h"
-#include "app/clock.h"
-#include "app/form_registry.h"
-#include "app/startup.h"
+#include "base/app_context.h"
+#include "base/clock.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
+#include "shell/form_registry.h"
+#include "shell/startup.h"
 #include "ui/ez.h"
 
 namespace fs = std::filesystem;

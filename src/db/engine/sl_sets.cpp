@@ -7,26 +7,13 @@
 
 #include "db/engine/sl.h"
 #include "db/engine/sl_state.h"
+#include "util/text.h"
 
 using namespace sl_detail;
 
 namespace {
 
 constexpr int kLastFixedSet = 5;
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNameNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 // The column names of each set's statement, read from SQLite once per select:
 // asking SQLite on every slFN takes the connection's lock once per column
@@ -58,7 +45,7 @@ const std::vector<std::string>& NamesOf(int set, sqlite3_stmt* statement) {
 int ColumnIndex(int set, sqlite3_stmt* statement, const std::string& name) {
     const std::vector<std::string>& names = NamesOf(set, statement);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (SameNameNoCase(name, names[i].c_str())) {
+        if (EqualsIgnoreCase(name, names[i])) {
             return static_cast<int>(i);
         }
     }

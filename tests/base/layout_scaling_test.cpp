@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "app/app_context.h"
-#include "app/ini_file.h"
+#include "base/app_context.h"
+#include "base/ini_file.h"
 #include "catalogue/main_window.h"
 #include "support/program_fixture.h"
 #include "ui/ez.h"

@@ -43,6 +43,5 @@ AppContext& App();
 // "Korvane v1.8"
 std::string ProgramTitle();
 
-// Back to a fresh program: a new AppContext, cipher, list and attachment
-// state. For tests.
-void ResetProgramState();
+// A new AppContext, as at program start.
+void ResetAppContext();

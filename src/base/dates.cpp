@@ -1,9 +1,9 @@
-#include "app/dates.h"
+#include "base/dates.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 std::string TodayMdy(char separator) {
     const ClockTime now = Now();

@@ -1,10 +1,10 @@
 // Dates, numbers and log lines as the program writes them.
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
-#include "app/dates.h"
-#include "app/numbers.h"
-#include "app/sql_error_log.h"
+#include "base/clock.h"
+#include "base/dates.h"
+#include "base/numbers.h"
+#include "base/sql_error_log.h"
 
 namespace {
 class OnAugust31 : public ::testing::Test {

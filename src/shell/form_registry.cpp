@@ -1,4 +1,4 @@
-#include "app/form_registry.h"
+#include "shell/form_registry.h"
 
 #include <array>
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/clock.h"
-#include "app/sql_error_log.h"
+#include "base/clock.h"
+#include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "support/program_fixture.h"
 

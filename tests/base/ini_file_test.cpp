@@ -1,6 +1,6 @@
 // The settings file: reading with defaults, writing in place, and refusing writes
 // that cannot be made safely.
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
 #include <gtest/gtest.h>
 

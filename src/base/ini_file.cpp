@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -11,7 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/numbers.h"
+#include "base/numbers.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -20,40 +21,19 @@ namespace {
 // A value is read into a buffer of 512 bytes, terminator included.
 constexpr std::size_t kMaxValueLength = 511;
 
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+std::string_view TrimSpaceAndTab(std::string_view text) {
+    return TrimView(text, " \t");
 }
 
 // The name of a "[Section]" line; nullopt for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = TrimSpaceAndTab(line);
     if (trimmed.empty() || trimmed.front() != '[') {
         return std::nullopt;
     }
     const std::size_t close = trimmed.find(']');
     const std::size_t length = close == std::string_view::npos ? std::string_view::npos : close - 1;
-    return TrimBlanks(trimmed.substr(1, length));
+    return TrimSpaceAndTab(trimmed.substr(1, length));
 }
 
 struct KeyValue {
@@ -63,7 +43,7 @@ struct KeyValue {
 
 // The key and value of a "key=value" line; comments and lines without "=" have none.
 std::optional<KeyValue> SplitKeyLine(std::string_view line) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = TrimSpaceAndTab(line);
     if (trimmed.empty() || trimmed.front() == ';') {
         return std::nullopt;
     }
@@ -71,7 +51,8 @@ std::optional<KeyValue> SplitKeyLine(std::string_view line) {
     if (equals == std::string_view::npos) {
         return std::nullopt;
     }
-    return KeyValue{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
+    return KeyValue{TrimSpaceAndTab(trimmed.substr(0, equals)),
+                    TrimSpaceAndTab(trimmed.substr(equals + 1))};
 }
 
 // The file's lines without their line ends ("\r\n" or "\n"); nullopt when it
@@ -119,7 +100,7 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
                 place.sectionEnd = i;
                 return place;
             }
-            if (SameNameNoCase(*name, section)) {
+            if (EqualsIgnoreCase(*name, section)) {
                 place.sectionLine = i;
             }
             continue;
@@ -128,7 +109,7 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
             continue;
         }
         const auto pair = SplitKeyLine(lines[i]);
-        if (pair && SameNameNoCase(pair->key, key)) {
+        if (pair && EqualsIgnoreCase(pair->key, key)) {
             place.keyLine = i;
         }
     }
@@ -163,7 +144,7 @@ void SetKeyLine(std::vector<std::string>& lines, std::string_view section, std::
     // separates it from the next section stays where it is.
     std::size_t insertAt = *place.sectionLine + 1;
     for (std::size_t i = insertAt; i < place.sectionEnd; ++i) {
-        if (!TrimBlanks(lines[i]).empty()) {
+        if (!TrimSpaceAndTab(lines[i]).empty()) {
             insertAt = i + 1;
         }
     }
@@ -227,12 +208,12 @@ bool IsWritable(const fs::path& file) {
 
 std::string IniRead(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& defaultValue) {
-    const std::string_view wantedKey = TrimBlanks(key);
+    const std::string_view wantedKey = TrimSpaceAndTab(key);
     const auto lines = ReadLines(file);
     if (!lines || wantedKey.empty()) {
         return defaultValue;
     }
-    const KeyPlace place = FindKey(*lines, TrimBlanks(section), wantedKey);
+    const KeyPlace place = FindKey(*lines, TrimSpaceAndTab(section), wantedKey);
     if (!place.keyLine) {
         return defaultValue;
     }
@@ -247,8 +228,8 @@ long IniReadNumber(const std::string& file, const std::string& section, const st
 
 bool IniWrite(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value) {
-    const std::string_view sectionName = TrimBlanks(section);
-    const std::string_view keyName = TrimBlanks(key);
+    const std::string_view sectionName = TrimSpaceAndTab(section);
+    const std::string_view keyName = TrimSpaceAndTab(key);
     if (!CanBeStored(sectionName, keyName, value)) {
         return false;
     }

@@ -1,20 +1,21 @@
-#include "db/open_database.h"
+#include "catalogue/open_database.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_context.h"
-#include "app/numbers.h"
-#include "app/platform_paths.h"
-#include "app/sql_error_log.h"
-#include "app/startup.h"
+#include "base/app_context.h"
+#include "base/last_database.h"
+#include "base/numbers.h"
+#include "base/platform_paths.h"
+#include "base/sql_error_log.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
-#include "db/code_lists.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
+#include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -102,12 +103,6 @@ bool ClearChosenName(const std::string& path) {
     }
     return true;
 }
-
-bool HasExtension(const std::string& path) {
-    const std::string name = FileNameOf(path);
-    const auto dot = name.find_last_of('.');
-    return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
-}
 }  // namespace
 
 int RequireOpenDatabase() {
@@ -182,9 +177,6 @@ void NewDatabaseCommand() {
         }
         ClearListPage();
         previous.Close();
-        if (!HasExtension(chosen)) {
-            chosen += ".db3";
-        }
         if (!ClearChosenName(chosen)) {
             continue;
         }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/platform_paths.h"
+#include "base/platform_paths.h"
 #include "support/program_fixture.h"
 
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "app/sql_error_log.h"
+#include "base/sql_error_log.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "db/engine/sl.h"
 #include "ui/ez_dialogs.h"
 

@@ -1,8 +1,4 @@
-#include "app/app_context.h"
-
-#include "attachments/attachments.h"
-#include "catalogue/licence_list.h"
-#include "protection/code_cipher.h"
+#include "base/app_context.h"
 
 namespace {
 AppContext& Instance() {
@@ -19,9 +15,6 @@ std::string ProgramTitle() {
     return App().programName + " v" + App().version;
 }
 
-void ResetProgramState() {
+void ResetAppContext() {
     Instance() = AppContext{};
-    ResetCipherState();
-    ResetListState();
-    ResetAttachmentState();
 }

@@ -1,14 +1,17 @@
-#include "app/startup.h"
+#include "shell/startup.h"
 
-#include "app/app_context.h"
-#include "app/dates.h"
-#include "app/ini_file.h"
-#include "app/numbers.h"
-#include "app/platform_paths.h"
+#include "base/app_context.h"
+#include "base/dates.h"
+#include "base/ini_file.h"
+#include "base/last_database.h"
+#include "base/numbers.h"
+#include "base/platform_paths.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
+#include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "protection/password_store.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -19,8 +22,6 @@ constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
 // The section of the settings file that may replace the built-in password key.
 constexpr const char* kSecuritySection = "SECURITY";
 constexpr const char* kPasswordKeyKey = "PWKEY";
-
-bool cryptographyReady = false;
 
 void DefineToolkitDefaults() {
     EZ_SETIMAGEFOLDER("Graphics");
@@ -84,57 +85,13 @@ int OpenOrCreateCurrentDatabase() {
 }
 
 void StartCryptography() {
-    InitialiseCryptography();
     SetPasswordKey(
         IniRead(App().settingsFile, kSecuritySection, kPasswordKeyKey, BuiltInPasswordKey()));
 }
 }  // namespace
 
-void InitialiseCryptography() {
-    cryptographyReady = true;
-}
-void ReleaseCryptography() {
-    cryptographyReady = false;
-}
-
 void ShowFatalMessage(const std::string& text) {
     EZ_MSGBOX("", text, "Un-Recoverable Error: " + ProgramTitle(), "Okay");
-}
-
-void LoadSettingsRow(bool includeShowTips) {
-    if (!slGetRow(5)) {
-        return;
-    }
-    SystemSettings& s = App().settings;
-    s.pw = slFN("pw", 5);
-    s.LastDB = slFN("LastDB", 5);
-    s.StartMin = TextToLong(slFN("StartMin", 5));
-    s.AutoSave = TextToLong(slFN("AutoSave", 5));
-    s.BingOnCopy = TextToLong(slFN("BingOnCopy", 5));
-    s.AutoNote = TextToLong(slFN("AutoNote", 5));
-    if (includeShowTips) {
-        s.ShowTips = TextToLong(slFN("ShowTips", 5));
-    }
-    s.dbFolder = slFN("dbFolder", 5);
-    s.Dflt_Email = slFN("Dflt_Email", 5);
-    s.Dflt_Name = slFN("Dflt_Name", 5);
-    s.useassets = TextToLong(slFN("useassets", 5));
-    s.ServerName = slFN("ServerName", 5);
-    s.LoginID = slFN("LoginID", 5);
-    s.ServerPW = slFN("ServerPW", 5);
-    s.Port = TextToLong(slFN("Port", 5));
-}
-
-void UsePasswordOfSettingsRow() {
-    // The login window is not part of this build: a catalogue with a password
-    // opens like any other, but its codes are still read and written enciphered.
-    const std::string& stored = App().settings.pw;
-    SetCurrentPassword(stored.empty() ? "" : DecodePassword(stored));
-}
-
-void RememberCurrentDatabase() {
-    IniWrite(App().settingsFile, "LASTDB", "DB", App().currentDatabase);
-    IniWrite(App().settingsFile, "LASTDATE", "DB", App().startDate);
 }
 
 int InitSession() {
@@ -217,10 +174,4 @@ void StartUp() {
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");
     }
-}
-
-void OnMainWindowClose() {
-    ReleaseCryptography();
-    // Until the program ends the guard asks instead of saving silently.
-    App().settings.AutoSave = 0;
 }

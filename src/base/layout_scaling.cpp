@@ -1,11 +1,11 @@
-#include "app/layout_scaling.h"
+#include "base/layout_scaling.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/app_context.h"
-#include "app/ini_file.h"
-#include "app/numbers.h"
+#include "base/app_context.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
 #include "ui/ez.h"
 
 namespace {
@@ -22,6 +22,18 @@ std::vector<ControlPlace>& LayoutTable() {
     return table;
 }
 
+// The window size, in character units, that the recorded places belong to:
+// the size the settings file gave when the window was laid out.
+struct ReferenceSize {
+    double width = 110;
+    double height = 33;
+};
+
+ReferenceSize& Reference() {
+    static ReferenceSize size;
+    return size;
+}
+
 bool KeepsHeight(const std::string& className) {
     return className == "LABEL" || className == "TEXT" || className == "BUTTON" ||
            className == "DATETIME";
@@ -30,6 +42,9 @@ bool KeepsHeight(const std::string& className) {
 
 void CaptureLayout(const std::string& form) {
     auto& table = LayoutTable();
+    const std::string& ini = App().settingsFile;
+    Reference().width = TextToDouble(IniRead(ini, "PREVSTATE", "W", "110"));
+    Reference().height = TextToDouble(IniRead(ini, "PREVSTATE", "H", "33"));
     EZ_STARTCLIST(form);
     const int count = EZ_GETCLISTCOUNT();
     table.assign(count, ControlPlace{});
@@ -47,9 +62,8 @@ void CaptureLayout(const std::string& form) {
 void ScaleLayout(const std::string& form) {
     auto& table = LayoutTable();
     EZ_SETREDRAWSTATE(form, false);
-    const std::string& ini = App().settingsFile;
-    const double refWidth = TextToDouble(IniRead(ini, "PREVSTATE", "W", "110"));
-    const double refHeight = TextToDouble(IniRead(ini, "PREVSTATE", "H", "33"));
+    const double refWidth = Reference().width;
+    const double refHeight = Reference().height;
     double width = 0;
     double height = 0;
     EZ_GETSIZE(form, width, height);

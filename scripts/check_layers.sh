@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a floor above its own (or of a
+# subsystem that comes later in the order below). Includes go down only.
+#
+# Floors, from the bottom:
+#   util                     text helpers
+#   ui, db/engine            the seams over Qt and SQLite
+#   base                     context, settings file, dates, numbers, paths, clock,
+#                            SQL error log, layout scaling
+#   db                       schema, default rows, code-table queries, settings row
+#   protection < mainform < attachments < catalogue < the other subsystems
+#   shell                    start-up, form registry, the program reset
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+declare -A allowed=(
+    [util]="util"
+    [ui]="ui util"
+    [db/engine]="db/engine util"
+    [base]="base ui db/engine util"
+    [db]="db db/engine base util"
+    [protection]="protection db db/engine base ui util"
+    [mainform]="mainform base ui util"
+    [attachments]="attachments mainform protection db db/engine base ui util"
+    [catalogue]="catalogue attachments mainform protection db db/engine base ui util"
+    [preferences]="preferences catalogue attachments mainform protection db db/engine base ui util"
+    [entry]="entry catalogue attachments mainform protection db db/engine base ui util"
+    [sync]="sync catalogue mainform protection db db/engine base ui util"
+    [about]="about catalogue mainform protection db db/engine base ui util"
+    [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util"
+    [.]="shell ui"
+)
+
+# The folder of an included header: "db/engine/sl.h" -> "db/engine".
+header_folder() {
+    local dir
+    dir=$(dirname "$1")
+    echo "$dir"
+}
+
+failures=0
+while IFS= read -r file; do
+    folder=$(dirname "$file")
+    folder=${folder#./}
+    [ -z "$folder" ] && folder=.
+    if [ -z "${allowed[$folder]+x}" ]; then
+        echo "$file: the folder '$folder' has no place in the floors of scripts/check_layers.sh"
+        failures=$((failures + 1))
+        continue
+    fi
+    while IFS= read -r header; do
+        target=$(header_folder "$header")
+        ok=0
+        for permitted in ${allowed[$folder]}; do
+            [ "$target" = "$permitted" ] && ok=1 && break
+        done
+        if [ $ok -eq 0 ]; then
+            echo "$file: includes \"$header\", a floor above '$folder'"
+            failures=$((failures + 1))
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find . -name '*.cpp' -o -name '*.h' | sed 's#^\./##' | sort)
+
+if [ $failures -gt 0 ]; then
+    echo "check_layers: $failures include(s) against the direction of the floors" >&2
+    exit 1
+fi
+echo "check_layers: every include goes down"

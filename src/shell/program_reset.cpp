@@ -1,0 +1,13 @@
+#include "shell/program_reset.h"
+
+#include "attachments/attachments.h"
+#include "base/app_context.h"
+#include "catalogue/licence_list.h"
+#include "protection/code_cipher.h"
+
+void ResetProgramState() {
+    ResetAppContext();
+    ResetCipherState();
+    ResetListState();
+    ResetAttachmentState();
+}
