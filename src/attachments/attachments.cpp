@@ -99,8 +99,8 @@ void ReportCopyFailure(const std::string& destination, int number) {
 // Copies the chosen file of one kind when the box still names it.
 void StoreOne(AttachmentKind kind) {
     std::string& source = chosenPath[Index(kind)];
-    const std::string stored = FileNameOf(SqlSafeText(EZ_GETTEXT(kMainForm, Info(kind).nameBox)));
-    if (source.empty() || stored.empty() || SqlSafeText(FileNameOf(source)) != stored) {
+    const std::string stored = FileNameOf(TrimBlanks(EZ_GETTEXT(kMainForm, Info(kind).nameBox)));
+    if (source.empty() || stored.empty() || TrimBlanks(FileNameOf(source)) != stored) {
         return;  // nothing newly chosen for this kind
     }
     // The copy carries the stored (cleaned) name, so open and remove find it.
@@ -172,8 +172,8 @@ void BrowseAttachment(AttachmentKind kind) {
 
 void StoreAttachments() {
     const bool anyName =
-        !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::LicenceFile).nameBox)).empty() ||
-        !SqlSafeText(EZ_GETTEXT(kMainForm, Info(AttachmentKind::Installer).nameBox)).empty();
+        !TrimBlanks(EZ_GETTEXT(kMainForm, Info(AttachmentKind::LicenceFile).nameBox)).empty() ||
+        !TrimBlanks(EZ_GETTEXT(kMainForm, Info(AttachmentKind::Installer).nameBox)).empty();
     if (!anyName) {
         return;
     }

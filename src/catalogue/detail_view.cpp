@@ -13,6 +13,7 @@
 #include "base/sql_error_log.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
+#include "catalogue/page_record.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
@@ -21,8 +22,6 @@
 #include "util/text.h"
 
 namespace {
-long loadedCopy = 1;
-
 const int kKeyTypeBoxes[3] = {mainid::kKeyType1, mainid::kKeyType2, mainid::kKeyType3};
 const int kKeyValueFields[3] = {mainid::kKeyValue1, mainid::kKeyValue2, mainid::kKeyValue3};
 
@@ -81,6 +80,24 @@ int DaysInMonth(int month, int year) {
     }
 }
 
+bool AllDigits(const std::string& text);
+
+// The year of a six-digit date (MMDDYY): years up to ten years ahead of today
+// are in today's century, the others in the century before.
+std::string SixDigitYear(const std::string& yy, const std::string& todayYear) {
+    if (!AllDigits(yy) || !AllDigits(todayYear)) {
+        return yy + "00";  // refused by the checks that follow
+    }
+    const int thisYear = std::stoi(todayYear);
+    int year = thisYear / 100 * 100 + std::stoi(yy);
+    if (year > thisYear + 10) {
+        year -= 100;
+    } else if (year + 100 <= thisYear + 10) {
+        year += 100;
+    }
+    return std::to_string(year);
+}
+
 bool AllDigits(const std::string& text) {
     for (char c : text) {
         if (c < '0' || c > '9') {
@@ -90,10 +107,6 @@ bool AllDigits(const std::string& text) {
     return !text.empty();
 }
 }  // namespace
-
-long LoadedCopyNumber() {
-    return loadedCopy;
-}
 
 std::string CompleteDate(const std::string& typed) {
     const std::string today = TodayMdyDashed();  // MM-DD-YYYY
@@ -117,7 +130,8 @@ std::string CompleteDate(const std::string& typed) {
             text = typed + "-" + year;
             break;
         case 6:
-            text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 2) + "00";
+            text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" +
+                   SixDigitYear(typed.substr(4, 2), year);
             break;
         case 8:
             text = typed.substr(0, 2) + "-" + typed.substr(2, 2) + "-" + typed.substr(4, 4);
@@ -190,6 +204,9 @@ void ClearDetailView() {
     using namespace mainid;
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "");
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);
+    // The cleared pages hold no stored record: the next save inserts.
+    ForgetPageRecord();
+    EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 0);
     ForgetChosenAttachments();
     EZ_SELTAB(kMainForm, kTabs, 2);
     for (int id : {kDevice, kVersion, kCategory, kLicenceFileName, kRegKey, kKeyType1, kKeyValue1,
@@ -201,7 +218,7 @@ void ClearDetailView() {
     EZ_ENABLE(kMainForm, kExpireDate);
     EZ_SETDATE(kMainForm, kExpireDate, DateToYmd(""));
     EZ_DISABLE(kMainForm, kExpireDate);
-    for (int id : {kDownloadUrl, kInstallFileName, kTitle, kNotes}) {
+    for (int id : {kDownloadUrl, kInstallFileName, kTitle, kNotes, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, "");
     }
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
@@ -225,12 +242,21 @@ void LoadLicenceRecord(long long swid) {
         EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
         return;
     }
-    slGetRow(4);
-    auto field = [](const char* column) { return slFN(column, 4); };
+    if (!slGetRow(4)) {
+        slCloseSet(4);
+        EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+        return;  // no such record: the pages stay empty
+    }
+    PageRecord& record = ShownPageRecord();
+    auto field = [&record](const std::string& column) {
+        std::string value = slFN(column, 4);
+        record.stored[column] = value;
+        return value;
+    };
     const std::string title = field("title");
     const std::string device = field("InstOnDevice");
     const long copy = TextToLong(field("Copy"));
-    loadedCopy = copy < 1 ? 1 : copy;
+    record.copy = copy < 1 ? 1 : copy;
     const std::string version = field("version");
     const std::string categoryId = field("CategoryID");
     const std::string regKey = Plain(field("RegKey"));
@@ -238,8 +264,8 @@ void LoadLicenceRecord(long long swid) {
     std::string keyValues[3];
     for (int n = 0; n < 3; ++n) {
         const std::string prefix = "KeyType" + std::to_string(n + 1);
-        keyIds[n] = field((prefix + "_ID").c_str());
-        keyValues[n] = Plain(field((prefix + "_Value").c_str()));
+        keyIds[n] = field(prefix + "_ID");
+        keyValues[n] = Plain(field(prefix + "_Value"));
     }
     const std::string purchaseDate = field("Purchase_Date");
     const std::string orderNumber = field("OrderNumber");
@@ -308,6 +334,9 @@ void LoadLicenceRecord(long long swid) {
     for (int id : {kTitle, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, title);
     }
+    record.loaded = true;
+    RememberShownValues();
+    EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, swid);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
 }
 

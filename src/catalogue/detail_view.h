@@ -4,12 +4,12 @@
 
 #include <string>
 
-// Fills both pages from the row with this SWID; the record ends up clean.
+// Fills both pages from the row with this SWID; the record ends up clean and
+// slot 2 holds its SWID (0 when the row cannot be read).
 void LoadLicenceRecord(long long swid);
-// Empties both pages and shows the detail page.
+// Empties both pages and shows the detail page; the pages then hold no stored
+// record (slot 2 is 0).
 void ClearDetailView();
-// The copy number of the record loaded last (1 when absent or below 1).
-long LoadedCopyNumber();
 
 void CheckPurchaseDate();
 void CheckPurchaseAmount();

@@ -24,7 +24,20 @@ bool IsOneOf(int id, std::initializer_list<int> ids) {
     return false;
 }
 
-void OnFormEvent(int msg) {
+// The close box and "E&xit": the guard asks (never a silent save) and may keep
+// the window open. True when the window may close.
+bool ConfirmMainWindowClose() {
+    const long autoSave = App().settings.AutoSave;
+    App().settings.AutoSave = 0;
+    if (GuardUnsavedChanges(GuardFor::Close) != 0) {
+        App().settings.AutoSave = autoSave;
+        return false;
+    }
+    ReleaseCryptography();
+    return true;
+}
+
+void OnFormEvent(int msg, int& cancel) {
     switch (msg) {
         case EZ_Loaded:
             CaptureLayout(kMainForm);
@@ -33,10 +46,9 @@ void OnFormEvent(int msg) {
             ShowRandomTip();
             break;
         case EZ_Close:
-            ReleaseCryptography();
-            // Until the program ends the guard asks instead of saving silently.
-            App().settings.AutoSave = 0;
-            GuardUnsavedChanges();
+            if (!ConfirmMainWindowClose()) {
+                cancel = 1;
+            }
             break;
         case EZ_Size:
             ScaleLayout(kMainForm);
@@ -46,14 +58,29 @@ void OnFormEvent(int msg) {
     }
 }
 
+// The filter entry the list was last filled under, found by its text (user
+// string 11): a category added since may have moved it to another index.
+int KeptFilterIndex() {
+    const std::string text = EZ_GETUSERSTRING(kMainForm, mainslot::kFilterIndex);
+    if (text.empty()) {
+        return static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex));
+    }
+    const int count = EZ_GETITEMCOUNT(kMainForm, mainid::kCategoryFilter);
+    for (int i = 0; i < count; ++i) {
+        if (EZ_GETITEMTEXT(kMainForm, mainid::kCategoryFilter, i) == text) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 // Tab n shows page (layer) n.
 void OnTabChanged() {
     const int tab = EZ_GETTAB(kMainForm, mainid::kTabs);
     EZ_DISPLAYLAYER(kMainForm, tab);
     if (tab == 1) {
         EZ_FOCUS(kMainForm, mainid::kLicenceList);
-        EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter,
-                      static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kFilterIndex)));
+        EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, KeptFilterIndex());
     } else if (tab == 3) {
         EZ_FOCUS(kMainForm, mainid::kNotes);
     }
@@ -131,9 +158,9 @@ void MainMenuCommand(int menuId, int msg) {
             RequireOpenDatabase();
             break;
         case 9050:
-            GuardUnsavedChanges();
-            ReleaseCryptography();
-            EZ_UNLOADFORM(kMainForm);
+            if (ConfirmMainWindowClose()) {
+                EZ_UNLOADFORM(kMainForm);
+            }
             break;
         case 9205:
             EZ_HELP(kMainForm, kHelpPage);
@@ -155,10 +182,9 @@ void ToolbarCommand(int index) {
             NewLicenceRecord();
             break;
         case 3: {
+            // A page without a stored record (new or cleared) saves as a new one.
             long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
-            if (id == -99 || id >= 1) {
-                SaveLicenceRecord(id);
-            }
+            SaveLicenceRecord(id);
             break;
         }
         case 4:
@@ -238,8 +264,8 @@ void DetailButtonClick(int id) {
 }
 
 bool IsMarkingField(int id) {
-    return IsOneOf(
-        id, {137, 145, 150, 155, 175, 185, 190, 200, 205, 215, 220, 235, 245, 250, 255, 265});
+    return IsOneOf(id, {137, 145, 150, 155, 175, 185, 190, 200, 205, 215, 220, 235, 245, 250, 255,
+                        265, 270, 300});
 }
 
 bool IsDetailPageId(int id) {
@@ -248,9 +274,12 @@ bool IsDetailPageId(int id) {
                         265, 270, 275, 280, 285, 290, 295, 300, 410, 412, 416});
 }
 
-void DetailPageEvent(int id, int msg) {
+void DetailPageEvent(int id, int msg, int value) {
     if (id == mainid::kExpires && (msg == EZ_Click || msg == EZ_Change)) {
         OnExpiresClicked();
+        MarkUnsaved();
+    } else if (id == mainid::kNotes && msg == EZ_Notify && value == EZ_NotifyTextChanged) {
+        MarkUnsaved();
     } else if (msg == EZ_Change && IsMarkingField(id)) {
         MarkUnsaved();
     } else if (msg == EZ_KillFocus) {
@@ -280,7 +309,6 @@ void DetailPageEvent(int id, int msg) {
 }  // namespace
 
 void MainWindowEvents(int id, int msg, int& value, int& cancel) {
-    (void)cancel;
     if (msg == EZ_ToolTip) {
         const std::string tip = MainWindowTooltip(id);
         if (!tip.empty()) {
@@ -289,13 +317,13 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
         return;
     }
     if (id == 0) {
-        OnFormEvent(msg);
+        OnFormEvent(msg, cancel);
     } else if (id >= 9000 && id <= 9225) {
         MainMenuCommand(id, msg);
     } else if (IsOneOf(id, {100, 105, 110, 112, 115, 132})) {
         ListPageEvent(id, msg, value);
     } else if (IsDetailPageId(id)) {
-        DetailPageEvent(id, msg);
+        DetailPageEvent(id, msg, value);
     } else if (id >= 420 && id <= 480) {
         // The asset page has no operations in this window.
     } else if (id == mainid::kTabs) {
@@ -313,6 +341,6 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
             ShowDatabasePath();
         }
     } else {
-        OnFormEvent(msg);  // ids the event table does not list are form events
+        OnFormEvent(msg, cancel);  // ids the event table does not list are form events
     }
 }

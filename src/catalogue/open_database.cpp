@@ -9,8 +9,10 @@
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
 #include "catalogue/detail_lists.h"
+#include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
+#include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
@@ -72,6 +74,9 @@ void EndProgram() {
 
 // What both commands do once the new catalogue is open and its settings loaded.
 void ShowNewCatalogue() {
+    // Nothing of the previous catalogue's record stays on the pages.
+    ClearDetailView();
+    EZ_SELTAB(kMainForm, mainid::kTabs, 1);
     UsePasswordOfSettingsRow();
     RememberCurrentDatabase();
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "DB: " + FileNameOf(App().currentDatabase));
@@ -127,6 +132,9 @@ int MissingCatalogueTable() {
 }
 
 void OpenDatabaseCommand() {
+    if (GuardUnsavedChanges() != 0) {
+        return;  // the edits stay, and so does the open catalogue
+    }
     const std::string start =
         App().settings.dbFolder.empty() ? App().dataFolder : App().settings.dbFolder;
     PreviousCatalogue previous;
@@ -166,6 +174,9 @@ void OpenDatabaseCommand() {
 }
 
 void NewDatabaseCommand() {
+    if (GuardUnsavedChanges() != 0) {
+        return;
+    }
     PreviousCatalogue previous;
     std::string chosen;
     for (;;) {

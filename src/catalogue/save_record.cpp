@@ -11,6 +11,7 @@
 #include "base/sql_error_log.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
+#include "catalogue/page_record.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "protection/code_cipher.h"
@@ -30,11 +31,12 @@ class WindowDisabled {
     WindowDisabled& operator=(const WindowDisabled&) = delete;
 };
 
+// A one-line box's text as stored: as typed, blanks trimmed at both ends.
 std::string Field(int id) {
-    return SqlSafeText(EZ_GETTEXT(kMainForm, id));
+    return TrimBlanks(EZ_GETTEXT(kMainForm, id));
 }
 
-// What the pages hold, cleaned for storage.
+// What the pages hold, as stored.
 struct RecordValues {
     std::string title, device, version, category, licenceFile, regKey;
     std::string keyTypes[3], keyValues[3];
@@ -64,7 +66,7 @@ RecordValues ReadPages() {
     v.website = Field(kSellerWebsite);
     v.url = Field(kDownloadUrl);
     v.installFile = Field(kInstallFileName);
-    v.notes = SqlSafeText(EZ_GETTEXT(kMainForm, kNotes));
+    v.notes = EZ_GETTEXT(kMainForm, kNotes);
     if (EZ_GETCHECK(kMainForm, kExpires)) {
         v.expires = EZ_GETDATE(kMainForm, kExpireDate);
     }
@@ -139,14 +141,73 @@ struct ResolvedIds {
     bool listChanged = false;
 };
 
-bool ResolveIds(const RecordValues& v, ResolvedIds& ids) {
-    if (v.category.empty()) {
+// Which controls each written column comes from. A column whose controls
+// the user did not touch keeps its stored bytes on update.
+struct ColumnSource {
+    const char* column;
+    std::vector<int> controls;
+};
+
+const std::vector<ColumnSource>& ColumnSources() {
+    using namespace mainid;
+    static const std::vector<ColumnSource> sources = {
+        {"title", {kTitle}},
+        {"InstOnDevice", {kDevice}},
+        {"version", {kVersion}},
+        {"CategoryID", {kCategory}},
+        {"RegKey", {kRegKey}},
+        {"KeyType1_ID", {kKeyType1, kKeyValue1}},
+        {"KeyType1_Value", {kKeyValue1}},
+        {"KeyType2_ID", {kKeyType2, kKeyValue2}},
+        {"KeyType2_Value", {kKeyValue2}},
+        {"KeyType3_ID", {kKeyType3, kKeyValue3}},
+        {"KeyType3_Value", {kKeyValue3}},
+        {"Purchase_Date", {kPurchaseDate}},
+        {"OrderNumber", {kOrderNumber}},
+        {"PurchaseAmt", {kAmount}},
+        {"PaymentType_ID", {kPaymentType}},
+        {"Seller_Info", {kSellerInfo}},
+        {"Seller_Website", {kSellerWebsite}},
+        {"ExpireDate", {kExpires, kExpireDate}},
+        {"download_url", {kDownloadUrl}},
+        {"LicenseFileName", {kLicenceFileName}},
+        {"InstallFileName", {kInstallFileName}},
+        {"Comments", {kNotes}},
+    };
+    return sources;
+}
+
+// Whether a save of `id` keeps the stored bytes of untouched columns: only an
+// update of the record the pages were loaded with.
+class Untouched {
+  public:
+    explicit Untouched(long long id) : update_(id > 0 && ShownPageRecord().loaded) {}
+    bool Controls(const std::vector<int>& ids) const { return update_ && PageUnchanged(ids); }
+    bool Column(const std::string& column) const {
+        for (const ColumnSource& source : ColumnSources()) {
+            if (column == source.column) {
+                return Controls(source.controls) && ShownPageRecord().stored.count(column) != 0;
+            }
+        }
+        return false;
+    }
+
+  private:
+    bool update_;
+};
+
+bool ResolveIds(const RecordValues& v, const Untouched& untouched, ResolvedIds& ids) {
+    using namespace mainid;
+    if (untouched.Column("CategoryID")) {
+        // kept as stored
+    } else if (v.category.empty()) {
         ids.category = UndefinedCategory();
     } else {
         ids.category = ResolveCode(kCategories, v.category, ids.listChanged).value_or("");
     }
+    static const char* const kKeyIdColumns[] = {"KeyType1_ID", "KeyType2_ID", "KeyType3_ID"};
     for (int n = 0; n < 3; ++n) {
-        if (v.keyTypes[n].empty()) {
+        if (v.keyTypes[n].empty() || untouched.Column(kKeyIdColumns[n])) {
             continue;
         }
         const auto id = ResolveCode(kKeyCodeTypes, v.keyTypes[n], ids.listChanged);
@@ -160,7 +221,7 @@ bool ResolveIds(const RecordValues& v, ResolvedIds& ids) {
             ids.keyTypes[n].clear();  // a key type without a value is not kept
         }
     }
-    if (!v.paymentType.empty()) {
+    if (!v.paymentType.empty() && !untouched.Column("PaymentType_ID")) {
         ids.payment = ResolveCode(kPayCodeTypes, v.paymentType, ids.listChanged).value_or("");
     }
     return true;
@@ -175,10 +236,10 @@ struct ColumnValue {
 // (enciphered when a password is in force).
 std::vector<ColumnValue> RowColumns(bool isNew, const RecordValues& v, const ResolvedIds& ids,
                                     const std::string& ymd, const std::string& amount) {
+    const long copy = isNew ? 1 : ShownPageRecord().copy;
     std::vector<ColumnValue> row = {
-        {"title", v.title},           {"copy", std::to_string(isNew ? 1 : LoadedCopyNumber())},
-        {"InstOnDevice", v.device},   {"version", v.version},
-        {"CategoryID", ids.category}, {"RegKey", StoredCode(v.regKey)},
+        {"title", v.title},     {"copy", std::to_string(copy)}, {"InstOnDevice", v.device},
+        {"version", v.version}, {"CategoryID", ids.category},   {"RegKey", StoredCode(v.regKey)},
     };
     for (int n = 0; n < 3; ++n) {
         static const char* const kIdColumns[] = {"KeyType1_ID", "KeyType2_ID", "KeyType3_ID"};
@@ -215,14 +276,13 @@ std::vector<ColumnValue> RowColumns(bool isNew, const RecordValues& v, const Res
 
 // Writes the row as one statement with every value bound, so no typed text and
 // no code ever stands in a statement text.
-bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids, const std::string& ymd,
-              const std::string& amount) {
+bool WriteRow(long long& id, const std::vector<ColumnValue>& row) {
     const bool isNew = id <= 0;
     std::string assignments;
     std::string columns;
     std::string marks;
     std::vector<SlBound> values;
-    for (const ColumnValue& c : RowColumns(isNew, v, ids, ymd, amount)) {
+    for (const ColumnValue& c : row) {
         const char* separator = values.empty() ? "" : ", ";
         assignments += separator + std::string(c.column) + " = ?";
         columns += separator + std::string(c.column);
@@ -237,11 +297,29 @@ bool WriteRow(long long& id, const RecordValues& v, const ResolvedIds& ids, cons
         ReportSqlError(statement);
         return false;
     }
+    if (!isNew && slSelStr("SELECT changes()") == "0") {
+        EZ_MSGBOX(kMainForm,
+                  "This licence is no longer in the catalogue, so the changes could not be "
+                  "saved.|Use Add to enter it again.{!}",
+                  "Record Not Saved", "Okay");
+        return false;
+    }
     if (isNew) {
         id = slGetInsertID();
         EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, id);
     }
     return true;
+}
+
+// After a save the pages hold the record as written.
+void RememberSavedRecord(const std::vector<ColumnValue>& row, long copy) {
+    PageRecord& record = ShownPageRecord();
+    record.loaded = true;
+    record.copy = copy;
+    for (const ColumnValue& c : row) {
+        record.stored[c.column] = c.value;
+    }
+    RememberShownValues();
 }
 
 void RefreshAfterSave(long long id, const std::string& title, bool listChanged) {
@@ -263,29 +341,8 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
 }
 }  // namespace
 
-int GuardUnsavedChanges() {
-    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == 0) {
-        return 0;
-    }
-    if (App().settings.AutoSave < 1) {
-        const int answer = EZ_MSGBOX(
-            kMainForm, "Changes have been made but not saved|Do you want to Save changes first?{!}",
-            "Save Changes First", "YN");
-        if (answer != 1) {
-            EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
-            return 0;
-        }
-    }
-    long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
-    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 101);
-    // A save that stopped (no title, invalid date, failed statement) keeps the
-    // changes pending, so they are not lost with the next record.
-    const bool saved = SaveLicenceRecord(id) == 0;
-    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, saved ? 0 : 1);
-    return saved ? 0 : -1;
-}
-
-int SaveLicenceRecord(long long& id) {
+namespace {
+int WriteLicenceRecord(long long& id) {
     using namespace mainid;
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
     std::string title = Field(kTitle);
@@ -296,18 +353,20 @@ int SaveLicenceRecord(long long& id) {
         bool cancelled = false;
         const std::string answer = EZ_INPUTBOX(kMainForm, "Enter The Software Title",
                                                "Creating a New License Record", "", cancelled);
-        title = SqlSafeText(answer);
+        title = TrimBlanks(answer);
         if (cancelled || title.empty()) {
             return -1;
         }
         EZ_SETTEXT(kMainForm, kTitle, answer);
         id = 0;
     }
+    const Untouched untouched(id);
     RecordValues values = ReadPages();
     values.title = title;
 
+    // Untouched fields are kept as stored, so they are not checked again.
     std::string ymd;
-    if (!values.purchaseDate.empty()) {
+    if (!values.purchaseDate.empty() && !untouched.Controls({kPurchaseDate})) {
         ymd = CompleteDate(values.purchaseDate);
         if (ymd.empty()) {
             EZ_MSGBOX(kMainForm, "Date Purchased is not valid", "Invalid Date Entered", "Okay");
@@ -317,7 +376,7 @@ int SaveLicenceRecord(long long& id) {
         EZ_SETTEXT(kMainForm, kPurchaseDate, YmdToMdy(ymd));
     }
     const std::string amount = CleanAmount(values.amount);
-    if (!amount.empty() && TextToDouble(amount) < 0) {
+    if (!amount.empty() && TextToDouble(amount) < 0 && !untouched.Controls({kAmount})) {
         EZ_MSGBOX(kMainForm, "Please Enter a value of $0.00 or greater for the purchase amount",
                   "Invalid Entry", "Okay");
         EZ_FOCUS(kMainForm, kAmount);
@@ -329,11 +388,86 @@ int SaveLicenceRecord(long long& id) {
     ResolvedIds ids;
     {
         WindowDisabled disabled;
-        if (!ResolveIds(values, ids) || !WriteRow(id, values, ids, ymd, amount)) {
+        if (!ResolveIds(values, untouched, ids)) {
             return -1;
         }
+        const bool isNew = id <= 0;
+        std::vector<ColumnValue> row = RowColumns(isNew, values, ids, ymd, amount);
+        for (ColumnValue& c : row) {
+            if (untouched.Column(c.column)) {
+                c.value = ShownPageRecord().stored.at(c.column);
+            }
+        }
+        if (!WriteRow(id, row)) {
+            return -1;
+        }
+        RememberSavedRecord(row, isNew ? 1 : ShownPageRecord().copy);
         StoreAttachments();
     }
     RefreshAfterSave(id, title, ids.listChanged);
     return 0;
+}
+}  // namespace
+
+namespace {
+int AskYesNo(const std::string& text, const std::string& title) {
+    return EZ_MSGBOX(kMainForm, text, title, "YN");
+}
+
+// The changes are dropped: the next record or catalogue replaces them.
+int DropChanges() {
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+    return 0;
+}
+}  // namespace
+
+int GuardUnsavedChanges(GuardFor purpose) {
+    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) == 0) {
+        return 0;
+    }
+    const bool asked = App().settings.AutoSave < 1;
+    if (asked) {
+        const int answer =
+            AskYesNo("Changes have been made but not saved|Do you want to Save changes first?{!}",
+                     "Save Changes First");
+        if (answer == 0) {
+            return DropChanges();
+        }
+        if (answer != 1) {
+            return -1;  // Escape or the close box: stay with the edits
+        }
+    }
+    long long id = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 101);
+    // A save that stopped (no title, invalid date, failed statement) keeps the
+    // changes pending, so they are not lost with the next record.
+    const bool saved = SaveLicenceRecord(id) == 0;
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, saved ? 0 : 1);
+    if (saved) {
+        return 0;
+    }
+    if (purpose == GuardFor::Close) {
+        return AskYesNo("The record could not be saved.|Close anyway and lose the changes?{!}",
+                        "Record Not Saved") == 1
+                   ? DropChanges()
+                   : -1;
+    }
+    if (!asked) {
+        // Saved without a question: the user still decides whether to drop them.
+        return AskYesNo("The record could not be saved.|Discard the changes?{!}",
+                        "Record Not Saved") == 1
+                   ? DropChanges()
+                   : -1;
+    }
+    return -1;
+}
+
+int SaveLicenceRecord(long long& id) {
+    const int result = WriteLicenceRecord(id);
+    if (result != 0) {
+        // "Saving..." does not stay after a save that stopped.
+        const bool pending = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0;
+        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, pending ? "Not-Saved" : "");
+    }
+    return result;
 }

@@ -32,7 +32,8 @@ enum class EzOpenResult { Opened, NotFound, NoAssociation, Failed };
 class EzDialogSeam {
   public:
     virtual ~EzDialogSeam() = default;
-    // Returns the number of the pressed button: for "YN" 1 = Yes and 0 = No; for a
+    // Returns the number of the pressed button: for "YN" 1 = Yes, 0 = No and -1
+    // for Escape or the close box; for a
     // single button 1; for EZ_MSGBOXEX the caption's number from 1, -1 when closed.
     virtual int messageBox(const EzMessageBox& box) = 0;
     // Returns the typed text, or an empty text when cancelled (cancelled = true).

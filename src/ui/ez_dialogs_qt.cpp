@@ -70,8 +70,14 @@ class QtDialogSeam : public EzDialogSeam {
         if (box.buttons == "YN") {
             mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             mb.setDefaultButton(QMessageBox::Yes);
-            mb.setEscapeButton(QMessageBox::No);
-            return mb.exec() == QMessageBox::Yes ? 1 : 0;
+            // Escape and the close box answer neither Yes nor No.
+            QAbstractButton* dismiss = mb.addButton(QMessageBox::Cancel);
+            dismiss->hide();
+            mb.setEscapeButton(dismiss);
+            mb.exec();
+            if (mb.clickedButton() == mb.button(QMessageBox::Yes))
+                return 1;
+            return mb.clickedButton() == mb.button(QMessageBox::No) ? 0 : -1;
         }
         mb.setStandardButtons(QMessageBox::Ok);
         mb.exec();

@@ -80,7 +80,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     form = formBySerial(serial_);
     if (!form)
         return;  // the handler unloaded it
-    if (cancel != 0 && form->name != "MAIN") {
+    if (cancel != 0) {
         form->closing = false;
         return;
     }

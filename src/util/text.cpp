@@ -30,17 +30,3 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-std::string SqlSafeText(const std::string& text) {
-    std::string clean;
-    for (char c : text) {
-        if (c == '\'') {
-            clean += '`';
-        } else if (c == '"') {
-            clean += "``";
-        } else {
-            clean += c;
-        }
-    }
-    return TrimBlanks(clean);
-}

@@ -11,7 +11,3 @@ std::string TrimBlanks(std::string_view text, std::string_view chars = " ");
 
 // Equal when the texts differ only in the case of ASCII letters.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
-// A typed value cleaned for storage: apostrophe -> one grave accent, double
-// quote -> two grave accents, blanks trimmed at both ends.
-std::string SqlSafeText(const std::string& text);

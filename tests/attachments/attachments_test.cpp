@@ -267,16 +267,16 @@ TEST_F(AttachmentTest, FullPathIsKeptUntilTheSaveWhateverTheCurrentFolder) {
     EXPECT_EQ(ReadFile(FilesFolder() + "setup.exe"), "installer");
 }
 
-TEST_F(AttachmentTest, ApostropheInTheNameIsStoredCleanedAndStillOpensAndRemoves) {
+TEST_F(AttachmentTest, ApostropheInTheNameIsStoredAsItIsAndStillOpensAndRemoves) {
     AttachAndSave("Keeper", 160, Source("vendor", "bob's key.lic", "bob"));
-    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "bob`s key.lic");
-    EXPECT_EQ(ReadFile(FilesFolder() + "bob`s key.lic"), "bob");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "bob's key.lic");
+    EXPECT_EQ(ReadFile(FilesFolder() + "bob's key.lic"), "bob");
     OpenTitle("Keeper");
-    EXPECT_EQ(Text(kLicenceFileName), "bob`s key.lic");
-    ExpectOpened(165, FilesFolder() + "bob`s key.lic");
+    EXPECT_EQ(Text(kLicenceFileName), "bob's key.lic");
+    ExpectOpened(165, FilesFolder() + "bob's key.lic");
     Dialogs().expectMessage("Confirm License Removal", "Keeper ?", 1);
     ASSERT_TRUE(user.click(kMainForm, 170));
-    EXPECT_FALSE(fs::exists(FilesFolder() + "bob`s key.lic"));
+    EXPECT_FALSE(fs::exists(FilesFolder() + "bob's key.lic"));
     EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
 }
 

@@ -35,8 +35,13 @@ TEST_F(InAugust2014, CompleteDateFillsInTodayAndChecksTheCalendar) {
         {"04/31/2014", ""},
         {"04/30/2014", "20140430"},
         {"00/10/2014", ""},
-        {"123114", ""},
-        {"010120", "20000101"},
+        // Six digits: MMDDYY, years up to ten ahead in this century.
+        {"123114", "20141231"},
+        {"010120", "20200101"},
+        {"031524", "20240315"},
+        {"010125", "19250101"},
+        {"123199", "19991231"},
+        {"023014", ""},
         {"ab/cd/efgh", ""},
         {"1/1/2014", ""},
         {"12.25.2014", "20141225"},
@@ -70,10 +75,11 @@ TEST(Amounts, FormattedWithThousandsAndCents) {
     EXPECT_EQ(FormatAmount(CleanAmount("$1,234.50")), "$1,234.50");
 }
 
-TEST(SqlSafeText, ReplacesQuotesAndTrims) {
-    EXPECT_EQ(SqlSafeText("  O'Brien's \"Best\"  "), "O`Brien`s ``Best``");
-    EXPECT_EQ(SqlSafeText(""), "");
-    EXPECT_EQ(SqlSafeText("   "), "");
+TEST(TrimBlanks, TrimsBlanksOnly) {
+    EXPECT_EQ(TrimBlanks("  O'Brien's \"Best\"  "), "O'Brien's \"Best\"");
+    EXPECT_EQ(TrimBlanks("\tkey\t "), "\tkey\t");
+    EXPECT_EQ(TrimBlanks(""), "");
+    EXPECT_EQ(TrimBlanks("   "), "");
 }
 
 TEST(SearchSql, OneConditionPerWordIncludingEmptyWords) {

@@ -169,8 +169,10 @@ TEST_F(EditingTest, PurchaseDateIsCompletedOrRefusedOnLeavingTheField) {
         {"02/29/2000", "02/29/2000"},
         {"01/01/1581", ""},
         {"01/01/1582", "01/01/1582"},
-        {"123114", ""},
-        {"010120", "01/01/2000"},
+        {"123114", "12/31/2014"},
+        {"031524", "03/15/2024"},
+        {"123199", "12/31/1999"},
+        {"023014", ""},
         {"12.25.2014", "12/25/2014"},
         {"13/01/2014", ""},
     };
@@ -264,13 +266,14 @@ TEST_F(EditingTest, WithoutDefaultsNothingIsFilled) {
     EXPECT_EQ(Text(kKeyValue1), "");
 }
 
-TEST_F(EditingTest, ExpiryCheckBoxEnablesTheDateWithoutMarkingAChange) {
+TEST_F(EditingTest, ExpiryCheckBoxEnablesTheDateAndMarksAChange) {
     ASSERT_FALSE(EZ_ISENABLED(kMainForm, kExpireDate));
     ASSERT_TRUE(user.check(kMainForm, kExpires, true));
     EXPECT_TRUE(EZ_ISENABLED(kMainForm, kExpireDate));
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 1);
+    EXPECT_EQ(Status(2), "Not-Saved");
     ASSERT_TRUE(user.check(kMainForm, kExpires, false));
     EXPECT_FALSE(EZ_ISENABLED(kMainForm, kExpireDate));
-    EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
 }
 
 TEST_F(EditingTest, GlobeButtonsOpenTheTypedAddressAsIs) {

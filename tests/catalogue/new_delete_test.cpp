@@ -143,10 +143,12 @@ TEST_F(NewDeleteTest, DetailPageDeletionNamesTheCopyAndClearsThePage) {
     EXPECT_EQ(Slot(mainslot::kShownRecord), 0);
     EXPECT_EQ(Text(kTitle), "");
 
-    // A Save now has no record to aim at: nothing is written or created.
+    // A Save now has no record to aim at: it asks for a title like a new
+    // record, and a cancelled question writes nothing.
+    Dialogs().expectInputCancel();
     PressSave();
     EXPECT_EQ(LicenceCount(), 2);
-    EXPECT_EQ(Dialogs().raised().size(), 1u);
+    EXPECT_EQ(Dialogs().pending(), 0u);
 }
 
 TEST_F(NewDeleteTest, DetailPageDeletionAnsweredNoKeepsTheRecord) {

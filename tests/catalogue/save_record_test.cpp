@@ -35,7 +35,7 @@ class SaveRecordTest : public CatalogueTest {
     long long other = 0;
 };
 
-TEST_F(SaveRecordTest, SaveStoresEveryFieldCleanedAndShowsTheList) {
+TEST_F(SaveRecordTest, SaveStoresEveryFieldAsTypedAndShowsTheList) {
     OpenTitle("Editor");
     Type(kTitle, "Tom's \"Best\" Editor");
     Type(kDevice, "Desk-2");
@@ -66,12 +66,12 @@ TEST_F(SaveRecordTest, SaveStoresEveryFieldCleanedAndShowsTheList) {
         const char* column;
         std::string stored;
     } columns[] = {
-        {"title", "Tom`s ``Best`` Editor"},
+        {"title", "Tom's \"Best\" Editor"},
         {"InstOnDevice", "Desk-2"},
         {"version", "3.0"},
         {"copy", "3"},
         {"CategoryID", IdOf("Categories", "Category_ID", "Description", "Office Tools")},
-        {"RegKey", "AB`C-123"},
+        {"RegKey", "AB'C-123"},
         {"KeyType1_ID",
          IdOf("KeyCodeTypes", "KeyType_ID", "KeyType_Description", "License Server")},
         {"KeyType1_Value", "LS-1"},
@@ -80,11 +80,11 @@ TEST_F(SaveRecordTest, SaveStoresEveryFieldCleanedAndShowsTheList) {
         {"Purchase_Date", "20140115"},
         {"OrderNumber", "ORD-1"},
         {"PaymentType_ID", IdOf("PayCodeTypes", "PayType_ID", "PayType_Description", "Voucher")},
-        {"Seller_Info", "The ``Shop``"},
+        {"Seller_Info", "The \"Shop\""},
         {"Seller_Website", "shop.example"},
         {"ExpireDate", "20151231"},
         {"download_url", "dl.example"},
-        {"Comments", "It`s licensed"},
+        {"Comments", "It's licensed"},
         {"CreateDate", "20140101"},
         {"ModifyDate", "20140831"},
     };
@@ -100,9 +100,9 @@ TEST_F(SaveRecordTest, SaveStoresEveryFieldCleanedAndShowsTheList) {
     EXPECT_EQ(Tab(), 1);
     EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
     EXPECT_TRUE(WindowEnabled());
-    EXPECT_GE(RowOf("Tom`s ``Best`` Editor"), 0);
+    EXPECT_GE(RowOf("Tom's \"Best\" Editor"), 0);
     EXPECT_EQ(EZ_LVNEXTSELECTED(kMainForm, kLicenceList, -1), Slot(mainslot::kLastRow));
-    EXPECT_EQ(Text(kNotesTitle), "Tom`s ``Best`` Editor");
+    EXPECT_EQ(Text(kNotesTitle), "Tom's \"Best\" Editor");
     // The new entries are offered in the boxes from now on.
     EXPECT_GE(EZ_FINDITEM(kMainForm, kCategoryFilter, "Office Tools"), 1);
     EXPECT_GE(EZ_FINDITEM(kMainForm, kKeyType3, "License Server"), 0);
@@ -276,6 +276,7 @@ TEST_F(SaveRecordTest, GuardWhoseSaveFailsKeepsTheRecordAndItsChanges) {
     Type(kVersion, "5.5");
     Type(kTitle, "");
     Dialogs().expectInputCancel();
+    Dialogs().expectMessage("Record Not Saved", "Discard the changes?", 0);
     OpenTitle("Other");
     EXPECT_EQ(Stored(editor, "version"), "1.0");
     EXPECT_EQ(Slot(mainslot::kShownRecord), editor);

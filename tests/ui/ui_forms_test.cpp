@@ -42,7 +42,7 @@ TEST_F(UiTest, UnloadDeliversCloseThenRelease) {
     EXPECT_TRUE(take().empty());
 }
 
-TEST_F(UiTest, UserCloseCanBeCancelledExceptOnMain) {
+TEST_F(UiTest, UserCloseCanBeCancelled) {
     Recorder::get().react = [](const Event& e, int&, int& cancel) {
         if (e.msg == EZ_Close)
             cancel = 1;
@@ -53,7 +53,7 @@ TEST_F(UiTest, UserCloseCanBeCancelledExceptOnMain) {
     user.closeWindow("T");
     EXPECT_TRUE(EZ_ISFORM("T")) << "the handler kept the window";
     user.closeWindow("MAIN");
-    EXPECT_FALSE(EZ_ISFORM("MAIN")) << "closing the main window is never cancelled";
+    EXPECT_TRUE(EZ_ISFORM("MAIN")) << "the main window's handler may keep it open too";
     EXPECT_EQ(Recorder::get().of(0).front(), (Event{"T", 0, EZ_Close, 0}));
 }
 

@@ -137,11 +137,12 @@ TEST_F(CatalogueSwitchTest, OpeningAnotherCatalogueShowsItAndRemembersIt) {
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 1);
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 1);
 
+    Dialogs().expectMessage("Save Changes First", 0);  // No: the change is dropped
     Dialogs().expectOpenFile(other_);
     ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
 
-    ASSERT_EQ(Dialogs().raised().size(), 1u) << "no question about the unsaved change";
-    const DialogRecord& dialog = Dialogs().raised()[0];
+    ASSERT_EQ(Dialogs().raised().size(), 2u);
+    const DialogRecord& dialog = Dialogs().raised()[1];
     EXPECT_EQ(dialog.title, "Open an Existing Database");
     EXPECT_EQ(dialog.folder, Root() + "first/");
     EXPECT_EQ(dialog.filter, "SQLite Database|*.db*");
@@ -428,4 +429,94 @@ TEST_F(CatalogueSwitchTest, CancellingTheNewDialogKeepsTheCatalogue) {
               entries);
 }
 
+}  // namespace
+
+namespace {
+// A catalogue switch with an edited record on the pages: the guard comes
+// first, and nothing of the previous record reaches the other catalogue.
+class SwitchWithEditsTest : public CatalogueSwitchTest {
+  protected:
+    void SetUp() override {
+        CatalogueSwitchTest::SetUp();
+        Start();
+        ASSERT_TRUE(user.rowClick(kMainForm, mainid::kLicenceList, 0));
+        ASSERT_EQ(user.text(kMainForm, mainid::kTitle), "First Product");
+        ASSERT_TRUE(user.type(kMainForm, mainid::kVersion, "2.0"));
+        ASSERT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved), 1);
+    }
+    std::string FirstVersion() {
+        // The first catalogue is read through its own connection.
+        const std::string open = App().currentDatabase;
+        if (open == first_) {
+            return slSelStr("SELECT version FROM licenses WHERE title = 'First Product'");
+        }
+        slClose();
+        slOpen(first_, "E");
+        const std::string version =
+            slSelStr("SELECT version FROM licenses WHERE title = 'First Product'");
+        slClose();
+        slOpen(open, "E");
+        return version;
+    }
+};
+
+TEST_F(SwitchWithEditsTest, EscapeAtTheQuestionKeepsTheCatalogueAndTheEdits) {
+    for (int menu : {kOpenMenu, kNewMenu}) {
+        Dialogs().expectMessage("Save Changes First", -1);
+        ASSERT_TRUE(user.menu(kMainForm, menu));
+        EXPECT_EQ(Dialogs().pending(), 0u) << "no file dialog after Escape";
+        ExpectFirstStillOpen();
+        EXPECT_EQ(user.text(kMainForm, mainid::kVersion), "2.0");
+        EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved), 1);
+    }
+}
+
+TEST_F(SwitchWithEditsTest, YesSavesIntoTheFirstCatalogueBeforeTheSwitch) {
+    Dialogs().expectMessage("Save Changes First", 1);
+    Dialogs().expectOpenFile(other_);
+    ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(App().currentDatabase, other_);
+    EXPECT_EQ(FirstVersion(), "2.0");
+}
+
+TEST_F(SwitchWithEditsTest, ARefusedSaveKeepsTheFirstCatalogueOpen) {
+    ASSERT_TRUE(user.type(kMainForm, mainid::kPurchaseDate, "13/45/2014"));
+    Dialogs().expectMessage("Save Changes First", 1);
+    Dialogs().expectMessage("Invalid Date Entered", 1);
+    ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    ExpectFirstStillOpen();
+    EXPECT_EQ(user.text(kMainForm, mainid::kVersion), "2.0");
+}
+
+TEST_F(SwitchWithEditsTest, TheOtherCatalogueStartsWithEmptyPages) {
+    const std::string created = Root() + "new/New.db3";
+    fs::create_directories(Root() + "new");
+    for (int menu : {kNewMenu, kOpenMenu}) {
+        SCOPED_TRACE(menu);
+        if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0) {
+            Dialogs().expectMessage("Save Changes First", 0);
+        }
+        if (menu == kOpenMenu) {
+            Dialogs().expectOpenFile(other_);
+        } else {
+            Dialogs().expectSaveFile(created);
+        }
+        ASSERT_TRUE(user.menu(kMainForm, menu));
+        ASSERT_EQ(App().currentDatabase, menu == kOpenMenu ? other_ : created);
+        EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), 0);
+        for (int id : {mainid::kTitle, mainid::kVersion, mainid::kNotes, mainid::kNotesTitle}) {
+            EXPECT_EQ(user.text(kMainForm, id), "") << id;
+        }
+    }
+    // An edit now is a new record: Save asks for its title, and a cancelled
+    // question stores nothing in the other catalogue.
+    ASSERT_TRUE(user.pick(kMainForm, mainid::kTabs, 1));
+    ASSERT_TRUE(user.type(kMainForm, mainid::kVersion, "9.9"));
+    Dialogs().expectInputCancel();
+    ASSERT_TRUE(user.toolbar(kMainForm, mainid::kToolbar + 3));
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses"), "2");
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE title = 'First Product'"), "0");
+    EXPECT_EQ(Dialogs().pending(), 0u);
+}
 }  // namespace
