@@ -74,19 +74,37 @@ int KeptFilterIndex() {
     return 0;
 }
 
+// Set while the program itself re-selects the filter entry, whose change
+// event must not refresh the list a second time.
+bool reselectingFilter = false;
+
+// The list page is shown: the kept filter entry is selected again and the
+// list refilled under it, once.
+void RefreshListUnderKeptFilter() {
+    const int index = KeptFilterIndex();
+    reselectingFilter = true;
+    EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, index);
+    reselectingFilter = false;
+    EZ_SETUSERDATA(kMainForm, mainslot::kFilterIndex, index);
+    FillLicenceList();
+}
+
 // Tab n shows page (layer) n.
 void OnTabChanged() {
     const int tab = EZ_GETTAB(kMainForm, mainid::kTabs);
     EZ_DISPLAYLAYER(kMainForm, tab);
     if (tab == 1) {
         EZ_FOCUS(kMainForm, mainid::kLicenceList);
-        EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, KeptFilterIndex());
+        RefreshListUnderKeptFilter();
     } else if (tab == 3) {
         EZ_FOCUS(kMainForm, mainid::kNotes);
     }
 }
 
 void OnCategoryFilterChanged(int index) {
+    if (reselectingFilter) {
+        return;
+    }
     EZ_SETUSERDATA(kMainForm, mainslot::kFilterIndex, index);
     FillLicenceList();
 }

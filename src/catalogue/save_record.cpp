@@ -330,8 +330,8 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
     EZ_SETTEXT(kMainForm, kNotesTitle, title);
     EZ_SETTEXT(kMainForm, kAssetTitle, title);
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Record Saved");
-    // Showing the list page selects the filter entry kept in slot 11 again,
-    // which refreshes the list.
+    // Showing the list page re-selects the kept filter entry and refreshes the
+    // list under it.
     EZ_SELTAB(kMainForm, kTabs, 1);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
     const int row = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kLastRow));
