@@ -58,7 +58,8 @@ TEST_F(DataSafetyTest, TheCopyNumberBelongsToTheRecordOnThePage) {
     ASSERT_GT(fresh, 0);
     EXPECT_EQ(Stored(fresh, "copy"), "1");
 
-    OpenTitle("Fresh");
+    // Edited again straight after its first save, without opening it anew.
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, 1));
     Type(kVersion, "2.0");
     PressSave();
     EXPECT_EQ(Stored(fresh, "copy"), "1");
