@@ -3,6 +3,7 @@
 #include "base/app_context.h"
 #include "base/layout_scaling.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/export_csv.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/new_delete.h"
@@ -174,6 +175,9 @@ void MainMenuCommand(int menuId, int msg) {
         case 9025:
         case 9105:
             RequireOpenDatabase();
+            break;
+        case 9035:
+            ExportCommand();
             break;
         case 9050:
             if (ConfirmMainWindowClose()) {

@@ -43,6 +43,7 @@ void DesignMenus() {
     EZ_MENUITEM(9000, 9015, "-");
     EZ_MENUITEM(9000, 9020, "&Backup");
     EZ_MENUITEM(9000, 9025, "&Import");
+    EZ_MENUITEM(9000, 9035, "Ex&port...");
     EZ_MENUITEM(9000, 9030, "S&ync To Cloud");
     EZ_MENUITEM(9000, 9045, "-");
     EZ_MENUITEM(9000, 9050, "E&xit");

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct FormEntry {
 
 // In the order the names are compared. Forms whose windows do not exist yet in
 // this build have no routines.
-const std::array<FormEntry, 9> kForms = {{
+const std::array<FormEntry, 10> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
     {"QE", nullptr, nullptr},
     {"IMPORT", nullptr, nullptr},
@@ -26,6 +27,7 @@ const std::array<FormEntry, 9> kForms = {{
     {"LOGIN", nullptr, nullptr},
     {"CLOUDSYNC", nullptr, nullptr},
     {"SPLASH", nullptr, nullptr},
+    {"EXPORT", DesignExportWindow, ExportWindowEvents},
 }};
 
 const FormEntry* FindForm(const std::string& form) {

@@ -40,6 +40,11 @@ class EzDialogSeam {
     virtual std::string inputBox(const std::string& form, const std::string& prompt,
                                  const std::string& title, const std::string& initial,
                                  bool& cancelled) = 0;
+    // Like inputBox, for a secret: what is typed is not shown.
+    virtual std::string secretBox(const std::string& form, const std::string& prompt,
+                                  const std::string& title, bool& cancelled) {
+        return inputBox(form, prompt, title, "", cancelled);
+    }
     // Returns the chosen path or an empty text.
     virtual std::string fileDialog(const EzFileDialog& dialog) = 0;
     virtual std::string folderDialog(const std::string& form, const std::string& title,
@@ -60,6 +65,9 @@ int EZ_MSGBOXEX(const std::string& form, const std::string& text, const std::str
                 const std::vector<std::string>& captions, char icon, const std::string& props);
 std::string EZ_INPUTBOX(const std::string& form, const std::string& prompt,
                         const std::string& title, const std::string& initial, bool& cancelled);
+// An input box whose text is masked (passwords).
+std::string EZ_SECRETBOX(const std::string& form, const std::string& prompt,
+                         const std::string& title, bool& cancelled);
 std::string EZ_OPENFILE(const std::string& form, const std::string& title,
                         const std::string& folder, const std::string& filter,
                         const std::string& props);

@@ -94,6 +94,15 @@ class QtDialogSeam : public EzDialogSeam {
         return ok ? ss(text) : std::string();
     }
 
+    std::string secretBox(const std::string& form, const std::string& prompt,
+                          const std::string& title, bool& cancelled) override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(formParentWidget(form), qs(title), qs(prompt),
+                                                   QLineEdit::Password, QString(), &ok);
+        cancelled = !ok;
+        return ok ? ss(text) : std::string();
+    }
+
     std::string fileDialog(const EzFileDialog& d) override {
         QWidget* parent = formParentWidget(d.form);
         if (d.save) {
@@ -241,6 +250,12 @@ std::string EZ_INPUTBOX(const std::string& form, const std::string& prompt,
                         const std::string& title, const std::string& initial, bool& cancelled) {
     cancelled = false;
     return EZ_DIALOGS().inputBox(form, prompt, title, initial, cancelled);
+}
+
+std::string EZ_SECRETBOX(const std::string& form, const std::string& prompt,
+                         const std::string& title, bool& cancelled) {
+    cancelled = false;
+    return EZ_DIALOGS().secretBox(form, prompt, title, cancelled);
 }
 
 std::string EZ_OPENFILE(const std::string& form, const std::string& title,
