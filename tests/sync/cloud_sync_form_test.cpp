@@ -1,0 +1,132 @@
+// The cloud form "CLOUDSYNC": created by name it has every control of its
+// layout; nothing in the program opens it and it ignores every event.
+#include <map>
+#include <string>
+
+#include "app/form_registry.h"
+#include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "support/driver.h"
+#include "support/program_fixture.h"
+#include "sync/cloud_sync_form.h"
+#include "ui/ez.h"
+#include "ui/ez_automation.h"
+
+namespace {
+
+std::map<int, std::string> ControlClasses(const std::string& form) {
+    std::map<int, std::string> classes;
+    EZ_STARTCLIST(form);
+    for (int i = 1; i <= EZ_GETCLISTCOUNT(); ++i) {
+        classes[EZ_GETCLISTID(i)] = EZ_GETCLISTCLASS(i);
+    }
+    EZ_ENDCLIST();
+    return classes;
+}
+
+class CloudSyncFormTest : public ProgramTest {
+  protected:
+    // Created by name, as the toolkit would for any caller.
+    void CreateByName() {
+        EZ_FORM(kCloudSyncForm, "", "Cloud Sync", 0, 0, kCloudSyncWidth, kCloudSyncHeight, "C");
+        ASSERT_TRUE(EZ_ISFORM(kCloudSyncForm));
+    }
+    Driver user;
+};
+
+TEST_F(CloudSyncFormTest, CreatedByNameItHasEveryControl) {
+    CreateByName();
+    const struct {
+        int id;
+        const char* className;
+        const char* text;
+        double col, row, w, h;
+    } controls[] = {
+        {syncid::kEmailLabel, "LABEL", "Account EMail Address", 2.25, 3.5, 24.125, 1.25},
+        {syncid::kEmail, "TEXT", "", 2.375, 4.5625, 40.625, 1.375},
+        {syncid::kPasswordLabel, "LABEL", "Account Password", 2.375, 6.75, 24.125, 1.25},
+        {syncid::kPassword, "TEXT", "", 2.375, 7.8125, 40.625, 1.375},
+        {syncid::kDatabasesLabel, "LABEL", "Databases to Keep in Sync", 2.375, 14.6875, 24.125,
+         0.9375},
+        {syncid::kDatabases, "LISTVIEW", "", 2.375, 15.875, 40.625, 6.875},
+        {syncid::kAccountFrame, "FRAME", "", 1.125, 2.875, 43.5, 10.4375},
+    };
+    const auto classes = ControlClasses(kCloudSyncForm);
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.id);
+        const auto found = classes.find(c.id);
+        ASSERT_NE(found, classes.end()) << "missing";
+        EXPECT_EQ(found->second, c.className);
+        EXPECT_TRUE(EZ_ISVISIBLE(kCloudSyncForm, c.id));
+        if (c.className != std::string("LISTVIEW")) {
+            EXPECT_EQ(EZ_GETTEXT(kCloudSyncForm, c.id), c.text);
+        }
+        double col = 0, row = 0, w = 0, h = 0;
+        EZ_GETSIZEC(kCloudSyncForm, c.id, col, row, w, h);
+        EXPECT_NEAR(col, c.col, 0.2);
+        EXPECT_NEAR(row, c.row, 0.2);
+        EXPECT_NEAR(w, c.w, 0.2);
+        EXPECT_NEAR(h, c.h, 0.2);
+    }
+    EXPECT_EQ(classes.at(syncid::kToolbar), "TOOLBAR");
+    EXPECT_EQ(classes.at(syncid::kStatusBar), "STATUSBAR");
+
+    // The list: an unnamed narrow column and "Database", with placeholder rows.
+    EXPECT_EQ(EZ_LVCOLCOUNT(kCloudSyncForm, syncid::kDatabases), 2);
+    const auto rows = user.listRows(kCloudSyncForm, syncid::kDatabases);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        EXPECT_FALSE(row[1].empty());
+    }
+}
+
+// The four toolbar buttons are there and clicking each changes nothing.
+TEST_F(CloudSyncFormTest, ToolbarButtonsAndFieldsDoNothing) {
+    CreateByName();
+    for (int button = 1; button <= 4; ++button) {
+        EXPECT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + button)) << button;
+        EXPECT_TRUE(EZ_ISFORM(kCloudSyncForm)) << "button " << button;
+    }
+    EXPECT_FALSE(EZ_SIMTOOLBAR(kCloudSyncForm, syncid::kToolbar, 5)) << "four buttons only";
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kEmail, "someone@example.com"));
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, "secret"));
+    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 0));
+    ASSERT_TRUE(user.doubleClick(kCloudSyncForm, syncid::kStatusBar));
+    EXPECT_TRUE(EZ_ISFORM(kCloudSyncForm));
+    EXPECT_TRUE(Dialogs().raised().empty()) << "nothing is asked, opened or sent";
+    EXPECT_EQ(slIsOpen(), 0) << "no catalogue is touched";
+}
+
+// Every message the toolkit could send, through the registry's dispatch by name.
+TEST_F(CloudSyncFormTest, EveryEventThroughTheRegistryIsIgnored) {
+    CreateByName();
+    const int ids[] = {0,   syncid::kEmail, syncid::kPassword, syncid::kDatabases, syncid::kToolbar,
+                       51,  52,             53,                54,                 syncid::kStatusBar};
+    const int messages[] = {EZ_Click,  EZ_DClick,   EZ_Focus,     EZ_KillFocus, EZ_Change,
+                            EZ_ToolTip, EZ_Notify, EZ_ItemClick, EZ_Loaded,    EZ_Size};
+    for (int id : ids) {
+        for (int msg : messages) {
+            int value = 0;
+            int cancel = 0;
+            FormEvents(kCloudSyncForm, id, msg, value, cancel);
+            EXPECT_EQ(cancel, 0);
+            ASSERT_TRUE(EZ_ISFORM(kCloudSyncForm)) << "control " << id << " message " << msg;
+        }
+    }
+    EXPECT_TRUE(Dialogs().raised().empty());
+    // The close box closes it like any window.
+    ASSERT_TRUE(user.closeWindow(kCloudSyncForm));
+    EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
+}
+
+// Nothing in the main window opens it: the Sync button and the menu command.
+TEST_F(CloudSyncFormTest, TheMainWindowNeverOpensIt) {
+    StartProgram();
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    ASSERT_TRUE(user.toolbar(kMainForm, mainid::kToolbar + 1));
+    ASSERT_TRUE(user.menu(kMainForm, 9030));
+    EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
+    EXPECT_TRUE(Dialogs().raised().empty());
+}
+
+}  // namespace
