@@ -1,6 +1,6 @@
 #include "about/about_window.h"
 
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -18,8 +18,7 @@ void OpenWebsite() {
     const std::string& address = App().webAddress;
     if (EZ_SHELLOPEN(address) != EzOpenResult::Opened) {
         EZ_MSGBOX(kAboutForm,
-                  "The web site could not be opened in a browser.|Please visit " + address +
-                      "{!}",
+                  "The web site could not be opened in a browser.|Please visit " + address + "{!}",
                   App().programName, "Ok");
     }
     EZ_UNLOADFORM(kAboutForm);

@@ -1,6 +1,7 @@
 // Routing of the events of "MAIN" to the operations that own them.
 #include "attachments/attachments.h"
 #include "base/app_context.h"
+#include "base/form_creators.h"
 #include "base/layout_scaling.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/export_csv.h"
@@ -186,6 +187,9 @@ void MainMenuCommand(int menuId, int msg) {
             break;
         case 9205:
             EZ_HELP(kMainForm, kHelpPage);
+            break;
+        case 9225:
+            CreateFormByName("SPLASH", "");
             break;
         default:
             break;

@@ -2,8 +2,11 @@
 
 #include <array>
 
+#include "about/about_window.h"
+#include "base/form_creators.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
+#include "sync/cloud_sync_form.h"
 
 namespace {
 using DesignRoutine = void (*)();
@@ -25,8 +28,8 @@ const std::array<FormEntry, 10> kForms = {{
     {"PREF_HELP", nullptr, nullptr},
     {"CHANGEENCRYPTION", nullptr, nullptr},
     {"LOGIN", nullptr, nullptr},
-    {"CLOUDSYNC", nullptr, nullptr},
-    {"SPLASH", nullptr, nullptr},
+    {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},
+    {"SPLASH", DesignAboutWindow, AboutWindowEvents},
     {"EXPORT", DesignExportWindow, ExportWindowEvents},
 }};
 
@@ -39,6 +42,10 @@ const FormEntry* FindForm(const std::string& form) {
     return nullptr;
 }
 }  // namespace
+
+void InstallFormCreators() {
+    SetFormCreator(kAboutForm, CreateAboutWindow);
+}
 
 void FormDesign(const std::string& form) {
     const FormEntry* entry = FindForm(form);

@@ -7,5 +7,9 @@
 void FormDesign(const std::string& form);
 void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel);
 
+// Hands the creators of the windows that the main window opens by name to
+// the table it opens them through.
+void InstallFormCreators();
+
 // Sees every event before its form does; a non-zero answer ends the dispatch.
 int EventPreFilter(const std::string& form, int id, int msg, int& value, int& cancel);

@@ -13,6 +13,7 @@
 #include "protection/code_cipher.h"
 #include "protection/password_session.h"
 #include "protection/password_store.h"
+#include "shell/form_registry.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -148,6 +149,7 @@ int InitSession() {
 }
 
 void StartUp() {
+    InstallFormCreators();
     DefineToolkitDefaults();
     InitialiseCryptography();
     const int result = InitSession();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "about/about_window.h"
-#include "app/app_context.h"
+#include "base/app_context.h"
 #include "catalogue/main_window.h"
 #include "support/driver.h"
 #include "support/program_fixture.h"
@@ -116,8 +116,12 @@ TEST_F(AboutWindowTest, OtherEventsAreIgnored) {
         int id;
         int msg;
     } events[] = {
-        {0, EZ_Loaded},     {0, EZ_Size},          {aboutid::kWebsite, EZ_OwnerDraw},
-        {aboutid::kWebsite, EZ_Focus}, {aboutid::kName, EZ_Click}, {aboutid::kNotice, EZ_DClick},
+        {0, EZ_Loaded},
+        {0, EZ_Size},
+        {aboutid::kWebsite, EZ_OwnerDraw},
+        {aboutid::kWebsite, EZ_Focus},
+        {aboutid::kName, EZ_Click},
+        {aboutid::kNotice, EZ_DClick},
         {aboutid::kFrame, EZ_Click},
     };
     for (const auto& e : events) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form_registry.h"
 #include "catalogue/catalogue_fixture.h"
+#include "shell/form_registry.h"
 #include "ui/ez_automation.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 using namespace mainid;
 
 // Every control of the asset page.
-const int kAssetPage[] = {420, 425, 430, 435, 440, 445, 450, 455,
-                          460, 465, 470, 475, 480, 485, 490, 495, 500};
+const int kAssetPage[] = {420, 425, 430, 435, 440, 445, 450, 455, 460,
+                          465, 470, 475, 480, 485, 490, 495, 500};
 
 class AssetTrackingTest : public CatalogueTest {
   protected:
@@ -41,7 +41,7 @@ TEST_F(AssetTrackingTest, CopyNumberIsKeptThroughLoadAndSave) {
         const char* saved;
     } cases[] = {
         {"Third Copy", "3", "3"}, {"Twelfth Copy", "12", "12"}, {"No Copy", nullptr, "1"},
-        {"Zero Copy", "0", "1"},  {"Below One", "-2", "1"},      {"Text Copy", "abc", "1"},
+        {"Zero Copy", "0", "1"},  {"Below One", "-2", "1"},     {"Text Copy", "abc", "1"},
     };
     std::vector<long long> ids;
     for (const auto& c : cases) {
@@ -81,6 +81,13 @@ TEST_F(AssetTrackingTest, CopyNumberFollowsTheShownRecord) {
     const long long fresh = Slot(mainslot::kShownRecord);
     ASSERT_GT(fresh, first);
     EXPECT_EQ(Stored(fresh, "title"), "Office Copy");
+    EXPECT_EQ(Stored(fresh, "copy"), "1");
+    // Saved again, the new record stays copy 1: the third copy shown before it
+    // left nothing behind.
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, 1));
+    Type(kVersion, "6");
+    PressSave();
+    EXPECT_EQ(Stored(fresh, "version"), "6");
     EXPECT_EQ(Stored(fresh, "copy"), "1");
     EXPECT_EQ(Stored(third, "copy"), "3");
 }

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
-#include "app/form_registry.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
+#include "shell/form_registry.h"
 #include "support/driver.h"
 #include "support/program_fixture.h"
 #include "sync/cloud_sync_form.h"
@@ -100,9 +100,10 @@ TEST_F(CloudSyncFormTest, ToolbarButtonsAndFieldsDoNothing) {
 // Every message the toolkit could send, through the registry's dispatch by name.
 TEST_F(CloudSyncFormTest, EveryEventThroughTheRegistryIsIgnored) {
     CreateByName();
-    const int ids[] = {0,   syncid::kEmail, syncid::kPassword, syncid::kDatabases, syncid::kToolbar,
-                       51,  52,             53,                54,                 syncid::kStatusBar};
-    const int messages[] = {EZ_Click,  EZ_DClick,   EZ_Focus,     EZ_KillFocus, EZ_Change,
+    const int ids[] = {
+        0,  syncid::kEmail,    syncid::kPassword, syncid::kDatabases, syncid::kToolbar, 51, 52, 53,
+        54, syncid::kStatusBar};
+    const int messages[] = {EZ_Click,   EZ_DClick, EZ_Focus,     EZ_KillFocus, EZ_Change,
                             EZ_ToolTip, EZ_Notify, EZ_ItemClick, EZ_Loaded,    EZ_Size};
     for (int id : ids) {
         for (int msg : messages) {
