@@ -33,7 +33,9 @@ void CreateAboutWindow(const std::string& parent) {
 
 void DesignAboutWindow() {
     EZ_DEFFONT(kFontName, "Tahoma", 24, "IL+V");
-    EZ_COLOR(14, 15);
+    // Yellow on the window's own blue: on a white ground the yellow name could
+    // not be read.
+    EZ_COLOR(14, kWindowBack);
     EZ_USEFONT(kFontName);
     EZ_LABEL(aboutid::kName, 2.125, 1.375, 45.625, 3.0625, ProgramTitle(), "CI");
     EZ_COLOR(31, 15);

@@ -34,6 +34,8 @@ const QHash<QString, QStringList>& themeNames() {
         {"bookmark", {"bookmark-new"}},
         // toolbar buttons, by caption
         {"sync", {"view-refresh"}},
+        {"log-inout", {"system-log-out"}},
+        {"exit", {"application-exit", "window-close"}},
         {"add", {"list-add"}},
         {"delete", {"edit-delete"}},
         {"quick-entry", {"accessories-text-editor", "document-edit"}},
