@@ -1,7 +1,8 @@
 // The engine layer: one open SQLite database, numbered result sets over prepared
 // statements, values read as bytes. Flags are texts: "E" returns an error number
-// instead of failing silently, "C" on slOpen creates a missing file, "C" on
-// slSel replaces an open set, "Q13" on slSelAry joins columns with character 13.
+// instead of failing silently, "C" on slOpen creates a missing file, "R" on
+// slOpen opens it read-only, "C" on slSel replaces an open set, "Q13" on slSelAry joins columns
+// with character 13.
 #pragma once
 
 #include <string>
@@ -11,6 +12,11 @@
 int slOpen(const std::string& file, const std::string& flags = "");
 void slClose();
 int slIsOpen();
+// 0 when the open database can be written; otherwise the engine's error number,
+// with its text for slGetError: a file, a folder or an open that is read-only,
+// or a file that another program holds locked. A trial write is made and rolled
+// back, so the file never changes.
+int slCheckWritable();
 
 // Selects into a numbered set, replacing whatever it held (with or without "C").
 // Only the first statement of the text is used. A select that fails, also on

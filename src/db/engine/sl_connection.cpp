@@ -78,8 +78,13 @@ int slOpen(const std::string& file, const std::string& flags) {
         return RecordFailure(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN));
     }
     // One thread uses the connection: no per-call locking.
-    int mode = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (HasFlag(flags, "C")) {
+    int mode = SQLITE_OPEN_NOMUTEX;
+    if (HasFlag(flags, "R")) {
+        mode |= SQLITE_OPEN_READONLY;
+    } else {
+        mode |= SQLITE_OPEN_READWRITE;
+    }
+    if (HasFlag(flags, "C") && !HasFlag(flags, "R")) {
         mode |= SQLITE_OPEN_CREATE;
     }
     sqlite3* db = nullptr;
@@ -109,6 +114,40 @@ void slClose() {
 
 int slIsOpen() {
     return gConnection ? 1 : 0;
+}
+
+int slCheckWritable() {
+    if (!gConnection) {
+        return FailNoDatabase();
+    }
+    if (sqlite3_db_readonly(gConnection, "main") == 1) {
+        return RecordFailure(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+    }
+    if (!sqlite3_get_autocommit(gConnection)) {
+        return 0;  // a write transaction of the caller's is open
+    }
+    // Taking the write lock shows a lock held by another program; changing the
+    // header's user version (to the value it has) makes the engine open its
+    // journal, which shows a folder that cannot be written.
+    int rc = sqlite3_exec(gConnection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return RecordFailure(rc & 0xff, sqlite3_errstr(rc & 0xff));
+    }
+    int version = 0;
+    {
+        Statement statement;
+        if (PrepareFirst("PRAGMA user_version", statement) == SQLITE_OK && statement &&
+            sqlite3_step(statement.get()) == SQLITE_ROW) {
+            version = sqlite3_column_int(statement.get(), 0);
+        }
+    }
+    const std::string touch = "PRAGMA user_version = " + std::to_string(version);
+    rc = sqlite3_exec(gConnection, touch.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(gConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return RecordFailure(rc & 0xff, sqlite3_errstr(rc & 0xff));
+    }
+    return 0;
 }
 
 long long slGetInsertID() {
