@@ -29,12 +29,13 @@ struct AppContext {
     std::string buildDate = "20140831";
     std::string releaseDate = "7/10/2014";
     std::string webAddress = "https://korvane.invalid/";
-    std::string startDate;        // YYYYMMDD, fixed at start
-    std::string programFolder;    // with trailing separator
-    std::string settingsFile;     // full path of kv.ini
-    std::string dataFolder;       // with trailing separator
-    std::string currentDatabase;  // full path of the open catalogue
-    int loginResult = 0;          // 0 waiting, 99 accepted, -99 given up
+    std::string startDate;          // YYYYMMDD, fixed at start
+    std::string programFolder;      // with trailing separator
+    std::string settingsFile;       // full path of kv.ini
+    std::string dataFolder;         // with trailing separator
+    std::string currentDatabase;    // full path of the open catalogue
+    bool databaseReadOnly = false;  // the open catalogue cannot be written
+    int loginResult = 0;            // 0 waiting, 99 accepted, -99 given up
     SystemSettings settings;
 };
 

@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "ui/ez.h"
+#include "util/text.h"
 
 namespace {
 struct ControlPlace {
@@ -34,17 +35,62 @@ ReferenceSize& Reference() {
     return size;
 }
 
+// Room the screen keeps for the window's caption and menu bar, and its borders.
+constexpr double kFrameRows = 3;
+constexpr double kFrameColumns = 1;
+
+// A settings value as a number: blanks, an optional sign, digits with at most
+// one decimal point, and nothing else. Anything other counts as missing.
+double NumberOr(const std::string& text, double fallback) {
+    const std::string value = TrimBlanks(text, " \t");
+    size_t i = value.empty() || (value[0] != '-' && value[0] != '+') ? 0 : 1;
+    bool digits = false;
+    bool point = false;
+    for (; i < value.size(); ++i) {
+        if (value[i] >= '0' && value[i] <= '9') {
+            digits = true;
+        } else if (value[i] == '.' && !point) {
+            point = true;
+        } else {
+            return fallback;
+        }
+    }
+    return digits ? TextToDouble(value) : fallback;
+}
+
+double Within(double value, double lowest, double highest) {
+    return std::max(lowest, std::min(value, highest));
+}
+
 bool KeepsHeight(const std::string& className) {
     return className == "LABEL" || className == "TEXT" || className == "BUTTON" ||
            className == "DATETIME";
 }
 }  // namespace
 
+WindowPlace MainWindowPlace() {
+    const std::string& ini = App().settingsFile;
+    const auto read = [&ini](const char* key, double fallback) {
+        return NumberOr(IniRead(ini, "PREVSTATE", key, ""), fallback);
+    };
+    double screenWidth = 0;
+    double screenHeight = 0;
+    EZ_GETSCREENSIZE(screenWidth, screenHeight);
+    const double roomWidth = std::max(kMainMinWidth, screenWidth - kFrameColumns);
+    const double roomHeight = std::max(kMainMinHeight, screenHeight - kFrameRows);
+    WindowPlace place;
+    place.width = Within(read("W", kMainMinWidth), kMainMinWidth, roomWidth);
+    place.height = Within(read("H", kMainMinHeight), kMainMinHeight, roomHeight);
+    place.col = Within(read("C", 0), 0, roomWidth - place.width);
+    place.row = Within(read("R", 0), 0, roomHeight - place.height);
+    return place;
+}
+
 void CaptureLayout(const std::string& form) {
     auto& table = LayoutTable();
-    const std::string& ini = App().settingsFile;
-    Reference().width = TextToDouble(IniRead(ini, "PREVSTATE", "W", "110"));
-    Reference().height = TextToDouble(IniRead(ini, "PREVSTATE", "H", "33"));
+    const WindowPlace place = MainWindowPlace();
+    Reference().width = place.width;
+    Reference().height = place.height;
     EZ_STARTCLIST(form);
     const int count = EZ_GETCLISTCOUNT();
     table.assign(count, ControlPlace{});

@@ -1,7 +1,6 @@
 // The controls of "MAIN", page by page, in creation order.
 #include "base/app_context.h"
-#include "base/ini_file.h"
-#include "base/numbers.h"
+#include "base/layout_scaling.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "ui/ez.h"
@@ -206,15 +205,12 @@ void DesignFrameControls() {
 }  // namespace
 
 void CreateMainWindow(const std::string& parent) {
-    const std::string& ini = App().settingsFile;
-    const double col = TextToDouble(IniRead(ini, "PREVSTATE", "C", "0"));
-    const double row = TextToDouble(IniRead(ini, "PREVSTATE", "R", "0"));
-    const double width = TextToDouble(IniRead(ini, "PREVSTATE", "W", "110"));
-    const double height = TextToDouble(IniRead(ini, "PREVSTATE", "H", "33"));
-    const std::string style = (col + row == 0) ? "_C^Z" : "H^Z";
-    EZ_FORM(kMainForm, parent, App().programName, col, row, width, height, style);
+    const WindowPlace place = MainWindowPlace();
+    const std::string style = (place.col + place.row == 0) ? "_C^Z" : "H^Z";
+    EZ_FORM(kMainForm, parent, App().programName, place.col, place.row, place.width, place.height,
+            style);
     EZ_SETFORMICON(kMainForm, "$!PGM");
-    EZ_SETFORMMINMAX(kMainForm, 110, 33, 999, 999);
+    EZ_SETFORMMINMAX(kMainForm, kMainMinWidth, kMainMinHeight, 999, 999);
     EZ_SETUSERDATA(kMainForm, mainslot::kCreated, 99);
     FillDetailLists();
     // The filter starts on "{All}": its change event fills the list, once the

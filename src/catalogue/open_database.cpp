@@ -13,6 +13,7 @@
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
+#include "catalogue/writable_check.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
@@ -79,7 +80,7 @@ void ShowNewCatalogue() {
     EZ_SELTAB(kMainForm, mainid::kTabs, 1);
     UsePasswordOfSettingsRow();
     RememberCurrentDatabase();
-    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "DB: " + FileNameOf(App().currentDatabase));
+    CheckOpenedCatalogue();
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 0);
     // The filter, category and payment boxes must list this catalogue's entries,

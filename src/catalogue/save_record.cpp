@@ -12,6 +12,7 @@
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
+#include "catalogue/writable_check.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "protection/code_cipher.h"
@@ -344,6 +345,9 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
 namespace {
 int WriteLicenceRecord(long long& id) {
     using namespace mainid;
+    if (RefuseSaveToReadOnlyCatalogue()) {
+        return -1;  // nothing is asked or changed: every typed value stays
+    }
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
     std::string title = Field(kTitle);
     if (title == kTitlePlaceholder) {

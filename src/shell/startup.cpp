@@ -7,6 +7,7 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "catalogue/main_window.h"
+#include "catalogue/writable_check.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
@@ -23,6 +24,9 @@ constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
 // The section of the settings file that may replace the built-in password key.
 constexpr const char* kSecuritySection = "SECURITY";
 constexpr const char* kPasswordKeyKey = "PWKEY";
+
+// Set by each start: it ended with a fatal message.
+bool startFailed = false;
 
 void DefineToolkitDefaults() {
     EZ_SETIMAGEFOLDER("Graphics");
@@ -153,6 +157,7 @@ void StartUp() {
     DefineToolkitDefaults();
     InitialiseCryptography();
     const int result = InitSession();
+    startFailed = result != 0;
     if (result != 0) {
         // The fatal message has been shown; no window is built for a failed start.
         ReleaseCryptography();
@@ -169,11 +174,16 @@ void StartUp() {
         EZ_UNLOADFORM("MAIN");
         return;
     }
-    EZ_SETSBTEXT("MAIN", 515, 3, "DB: " + FileNameOf(App().currentDatabase));
     EZ_SETTEXT("MAIN", 0, ProgramTitle());
     EZ_SETUSERDATA("MAIN", 1, 0);
     EZ_SETUSERDATA("MAIN", 2, 0);
+    CheckOpenedCatalogue();
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");
     }
+}
+
+int RunProgram(int argc, char** argv) {
+    const int status = EZ_GUIRUN(StartUp, FormDesign, FormEvents, argc, argv);
+    return startFailed ? 1 : status;
 }

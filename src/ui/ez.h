@@ -73,6 +73,8 @@ void EZ_SETFORMICON(const std::string& form, const std::string& iconName);
 void EZ_GETFORMPOS(const std::string& form, double& col, double& row);
 void EZ_GETSIZE(const std::string& form, double& width, double& height);
 void EZ_RESIZEFORM(const std::string& form, double width, double height);
+// The work area of the screen that forms open on, in character units.
+void EZ_GETSCREENSIZE(double& width, double& height);
 // The program folder, with trailing separator; tests may point it elsewhere.
 std::string EZ_APPPATH();
 void EZ_SETAPPPATH(const std::string& folder);

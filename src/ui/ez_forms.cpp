@@ -36,9 +36,14 @@ QSize unitSizeToPixels(double width, double height) {
     return QSize(toPixels(width, Qt::Horizontal), toPixels(height, Qt::Vertical));
 }
 
-void placeWindow(Form* form, double col, double row, const std::string& props) {
+// Forms open on the primary screen, within its work area.
+QRect workArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
+}
+
+void placeWindow(Form* form, double col, double row, const std::string& props) {
+    const QRect area = workArea();
     const QSize total = form->window->size();
     if (hasProp(props, 'C') && col == 0 && row == 0) {
         form->window->move(area.center() - QPoint(total.width() / 2, total.height() / 2));
@@ -322,6 +327,12 @@ void EZ_GETSIZE(const std::string& form, double& width, double& height) {
 void EZ_RESIZEFORM(const std::string& form, double width, double height) {
     if (Form* f = findForm(form); f && f->window)
         setClientSize(f, unitSizeToPixels(width, height));
+}
+
+void EZ_GETSCREENSIZE(double& width, double& height) {
+    const QRect area = workArea();
+    width = toUnits(area.width(), Qt::Horizontal);
+    height = toUnits(area.height(), Qt::Vertical);
 }
 
 void EZ_SETLAYER(int layer) {
