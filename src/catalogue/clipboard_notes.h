@@ -1,0 +1,28 @@
+// Copying codes to the clipboard (the copy buttons of the detail page and a
+// right-click on a row of the licence list) and the notes page: the events of
+// its box and its strip of editing commands.
+#pragma once
+
+#include <string>
+
+// The notes page's strip of editing commands; button k reports as 412 + k.
+inline constexpr int kNotesStrip = 412;
+
+// How long a code copied while the catalogue has a password stays on the
+// clipboard.
+inline constexpr int kSecretClipboardMs = 60000;
+
+// Copy buttons 180, 195, 210 and 225: the text of 175, 190, 205 and 220.
+void CopyFieldToClipboard(int controlId);
+// The list's notification: a right-click copies that row's registration code
+// without opening or selecting the record.
+void CopyCodeFromList(int notification);
+// Every event of the notes box (410).
+void NotesBoxEvent(int msg, int& value);
+// The notes strip's buttons 1-5: Date/Time, Select All, Cut, Copy, Paste.
+void NotesToolbarCommand(int button);
+// Puts this text into the notes box without counting it as an edit.
+void InitNotesBox(const std::string& text);
+
+// " (08-31-2014 14:05:09)" for the program clock's now.
+std::string DateTimeStamp();
