@@ -2,10 +2,13 @@
 #include "attachments/attachments.h"
 #include "base/app_context.h"
 #include "base/layout_scaling.h"
+#include "catalogue/backup_command.h"
+#include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
+#include "catalogue/menu_handlers.h"
 #include "catalogue/new_delete.h"
 #include "catalogue/open_database.h"
 #include "catalogue/save_record.h"
@@ -172,6 +175,9 @@ void MainMenuCommand(int menuId, int msg) {
         case 9010:
             NewDatabaseCommand();
             break;
+        case 9020:
+            BackupCommand();
+            break;
         case 9025:
         case 9105:
             RequireOpenDatabase();
@@ -188,6 +194,7 @@ void MainMenuCommand(int menuId, int msg) {
             EZ_HELP(kMainForm, kHelpPage);
             break;
         default:
+            RunMainMenuHandler(menuId);
             break;
     }
 }
@@ -241,6 +248,8 @@ void ListPageEvent(int id, int msg, int value) {
                 SortLicenceList(value);
             } else if (msg == EZ_ItemClick) {
                 OpenListRow(value);
+            } else if (msg == EZ_Notify) {
+                CopyCodeFromList(value);
             }
             break;
         case mainid::kTipBox:
@@ -279,6 +288,12 @@ void DetailButtonClick(int id) {
             break;
         case 275:
             OpenWebAddress(mainid::kDownloadUrl);
+            break;
+        case 180:
+        case 195:
+        case 210:
+        case 225:
+            CopyFieldToClipboard(id);
             break;
         default:
             break;
@@ -344,6 +359,10 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
         MainMenuCommand(id, msg);
     } else if (IsOneOf(id, {100, 105, 110, 112, 115, 132})) {
         ListPageEvent(id, msg, value);
+    } else if (id == mainid::kNotes) {
+        NotesBoxEvent(msg, value);
+    } else if (id > kNotesStrip && id <= kNotesStrip + 5 && msg == EZ_Click) {
+        NotesToolbarCommand(id - kNotesStrip);
     } else if (IsDetailPageId(id)) {
         DetailPageEvent(id, msg, value);
     } else if (id >= 420 && id <= 480) {

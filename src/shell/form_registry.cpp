@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "about/version_check.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
+#include "catalogue/menu_handlers.h"
 
 namespace {
 using DesignRoutine = void (*)();
@@ -39,6 +41,10 @@ const FormEntry* FindForm(const std::string& form) {
     return nullptr;
 }
 }  // namespace
+
+void InstallMainMenuHandlers() {
+    SetMainMenuHandler(9215, VersionCheckCommand);  // Help, "&Check for Updates"
+}
 
 void FormDesign(const std::string& form) {
     const FormEntry* entry = FindForm(form);

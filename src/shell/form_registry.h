@@ -9,3 +9,6 @@ void FormEvents(const std::string& form, int id, int msg, int& value, int& cance
 
 // Sees every event before its form does; a non-zero answer ends the dispatch.
 int EventPreFilter(const std::string& form, int id, int msg, int& value, int& cancel);
+
+// Hands the main window the menu commands that windows above it carry out.
+void InstallMainMenuHandlers();
