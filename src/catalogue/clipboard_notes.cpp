@@ -148,6 +148,12 @@ void NotesToolbarCommand(int button) {
     }
 }
 
+std::string NotesStripTooltip(int id) {
+    static const char* const kCaptions[] = {"Date/Time", "Select All", "Cut", "Copy", "Paste"};
+    const int button = id - kNotesStrip;
+    return button >= 1 && button <= 5 ? kCaptions[button - 1] : "";
+}
+
 void InitNotesBox(const std::string& text) {
     const long long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);

@@ -24,5 +24,8 @@ void NotesToolbarCommand(int button);
 // Puts this text into the notes box without counting it as an edit.
 void InitNotesBox(const std::string& text);
 
+// The caption of a notes strip button asked for its tooltip; "" for other ids.
+std::string NotesStripTooltip(int id);
+
 // " (08-31-2014 14:05:09)" for the program clock's now.
 std::string DateTimeStamp();

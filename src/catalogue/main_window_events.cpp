@@ -160,7 +160,7 @@ std::string MainWindowTooltip(int id) {
         case 515:
             return "Double-Click for Full Name";
         default:
-            return "";
+            return NotesStripTooltip(id);
     }
 }
 

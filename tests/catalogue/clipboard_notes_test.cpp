@@ -237,6 +237,18 @@ TEST_F(NotesTest, SelectAllCutCopyAndPaste) {
     EXPECT_EQ(Dialogs().beeps(), 0) << "and does not beep";
 }
 
+TEST_F(NotesTest, EveryStripButtonTellsItsCaption) {
+    // The strip's registered tooltip id asks the program; the other buttons
+    // show their caption themselves.
+    EXPECT_EQ(user.tooltip(kMainForm, 414), "Select All");
+    const char* captions[] = {"Date/Time", "Select All", "Cut", "Copy", "Paste"};
+    for (int button = 1; button <= 5; ++button) {
+        EXPECT_EQ(NotesStripTooltip(kNotesStrip + button), captions[button - 1]);
+    }
+    EXPECT_EQ(NotesStripTooltip(kNotesStrip), "");
+    EXPECT_EQ(NotesStripTooltip(kNotesStrip + 6), "");
+}
+
 TEST_F(NotesTest, TheStampFollowsTheProgramClock) {
     SetClock(ClockTime{2015, 1, 2, 3, 4, 5});
     EXPECT_EQ(DateTimeStamp(), " (01-02-2015 03:04:05)");
