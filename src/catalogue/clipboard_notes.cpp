@@ -106,26 +106,6 @@ void CopyCodeFromList(int notification) {
     ConfirmCopy("RegCode Copied" + PutCode(code));
 }
 
-void NotesBoxEvent(int msg, int& value) {
-    switch (msg) {
-        case EZ_Change:
-            MarkUnsaved();
-            break;
-        case EZ_Notify:
-            // The text changed: the record has an edit, the status text stays.
-            // Not while the program fills the pages.
-            if (value == EZ_NotifyTextChanged &&
-                EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != -8) {
-                EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 1);
-            }
-            break;
-        default:
-            // The selection message (800) is accepted with its values unchanged;
-            // the box paints its own background.
-            break;
-    }
-}
-
 void NotesToolbarCommand(int button) {
     switch (button) {
         case 1:

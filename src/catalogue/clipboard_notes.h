@@ -1,6 +1,7 @@
 // Copying codes to the clipboard (the copy buttons of the detail page and a
-// right-click on a row of the licence list) and the notes page: the events of
-// its box and its strip of editing commands.
+// right-click on a row of the licence list) and the notes page's strip of
+// editing commands. (A change of the notes box marks the record unsaved like
+// any other field of the pages.)
 #pragma once
 
 #include <string>
@@ -17,8 +18,6 @@ void CopyFieldToClipboard(int controlId);
 // The list's notification: a right-click copies that row's registration code
 // without opening or selecting the record.
 void CopyCodeFromList(int notification);
-// Every event of the notes box (410).
-void NotesBoxEvent(int msg, int& value);
 // The notes strip's buttons 1-5: Date/Time, Select All, Cut, Copy, Paste.
 void NotesToolbarCommand(int button);
 // Puts this text into the notes box without counting it as an edit.

@@ -359,8 +359,6 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
         MainMenuCommand(id, msg);
     } else if (IsOneOf(id, {100, 105, 110, 112, 115, 132})) {
         ListPageEvent(id, msg, value);
-    } else if (id == mainid::kNotes) {
-        NotesBoxEvent(msg, value);
     } else if (id > kNotesStrip && id <= kNotesStrip + 5 && msg == EZ_Click) {
         NotesToolbarCommand(id - kNotesStrip);
     } else if (IsDetailPageId(id)) {

@@ -175,12 +175,14 @@ class NotesTest : public ClipboardTest {
     static std::string Selected() { return EZ_RTGETSELTEXT(kMainForm, kNotes); }
 };
 
-TEST_F(NotesTest, LoadingARecordLeavesItCleanTypingMarksItQuietly) {
+TEST_F(NotesTest, LoadingARecordLeavesItCleanAStripEditMarksIt) {
     EXPECT_EQ(Text(kNotes), "Call back");
     EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
-    ASSERT_TRUE(user.type(kMainForm, kNotes, "Call back tomorrow"));
+    EXPECT_EQ(Status(2), "");
+    Select(0, 0);
+    Strip(5);
     EXPECT_EQ(Slot(mainslot::kUnsaved), 1);
-    EXPECT_EQ(Status(2), "") << "the notes box marks without the status text";
+    EXPECT_EQ(Status(2), "Not-Saved");
 }
 
 TEST_F(NotesTest, DateTimeWithoutSelectionInsertsTheStampAtTheCaret) {
@@ -233,7 +235,7 @@ TEST_F(NotesTest, SelectAllCutCopyAndPaste) {
     Strip(5);
     EXPECT_EQ(Text(kNotes), "Mr Call") << "paste replaces the selection";
 
-    EXPECT_EQ(Status(2), "") << "the strip writes no status text";
+    EXPECT_EQ(Status(2), "Not-Saved") << "the strip writes no status text of its own";
     EXPECT_EQ(Dialogs().beeps(), 0) << "and does not beep";
 }
 
