@@ -3,10 +3,13 @@
 #include "base/app_context.h"
 #include "base/form_creators.h"
 #include "base/layout_scaling.h"
+#include "catalogue/backup_command.h"
+#include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
+#include "catalogue/menu_handlers.h"
 #include "catalogue/new_delete.h"
 #include "catalogue/open_database.h"
 #include "catalogue/save_record.h"
@@ -158,7 +161,7 @@ std::string MainWindowTooltip(int id) {
         case 515:
             return "Double-Click for Full Name";
         default:
-            return "";
+            return NotesStripTooltip(id);
     }
 }
 
@@ -172,6 +175,9 @@ void MainMenuCommand(int menuId, int msg) {
             break;
         case 9010:
             NewDatabaseCommand();
+            break;
+        case 9020:
+            BackupCommand();
             break;
         case 9025:
         case 9105:
@@ -192,6 +198,7 @@ void MainMenuCommand(int menuId, int msg) {
             CreateFormByName("SPLASH", "");
             break;
         default:
+            RunMainMenuHandler(menuId);
             break;
     }
 }
@@ -245,6 +252,8 @@ void ListPageEvent(int id, int msg, int value) {
                 SortLicenceList(value);
             } else if (msg == EZ_ItemClick) {
                 OpenListRow(value);
+            } else if (msg == EZ_Notify) {
+                CopyCodeFromList(value);
             }
             break;
         case mainid::kTipBox:
@@ -283,6 +292,12 @@ void DetailButtonClick(int id) {
             break;
         case 275:
             OpenWebAddress(mainid::kDownloadUrl);
+            break;
+        case 180:
+        case 195:
+        case 210:
+        case 225:
+            CopyFieldToClipboard(id);
             break;
         default:
             break;
@@ -348,6 +363,8 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
         MainMenuCommand(id, msg);
     } else if (IsOneOf(id, {100, 105, 110, 112, 115, 132})) {
         ListPageEvent(id, msg, value);
+    } else if (id > kNotesStrip && id <= kNotesStrip + 5 && msg == EZ_Click) {
+        NotesToolbarCommand(id - kNotesStrip);
     } else if (IsDetailPageId(id)) {
         DetailPageEvent(id, msg, value);
     } else if (id >= 420 && id <= 480) {

@@ -1,6 +1,9 @@
 // The controls of "MAIN", page by page, in creation order.
 #include "base/app_context.h"
+#include "base/ini_file.h"
 #include "base/layout_scaling.h"
+#include "base/numbers.h"
+#include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "ui/ez.h"
@@ -161,6 +164,7 @@ void DesignNotesPage() {
     EZ_SETLAYER(3);
     Plain();
     EZ_RICHTEXT(410, 1.875, 4.8125, 98.625, 26.0625, "", "?@]AESTV");
+    InitNotesBox("");
     EZ_TOOLBAR(412, 101.125, 5.125, 7.375, 16.625, "$toolbar{S}{T}",
                "B B B B B|S50B6{Date/Time|Select All|Cut|Copy|Paste|}", "?FNORTV24X24");
     Style(1, 22, kFontHeader);

@@ -3,9 +3,11 @@
 #include <array>
 
 #include "about/about_window.h"
+#include "about/version_check.h"
 #include "base/form_creators.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
+#include "catalogue/menu_handlers.h"
 #include "sync/cloud_sync_form.h"
 
 namespace {
@@ -45,6 +47,10 @@ const FormEntry* FindForm(const std::string& form) {
 
 void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);
+}
+
+void InstallMainMenuHandlers() {
+    SetMainMenuHandler(9215, VersionCheckCommand);  // Help, "&Check for Updates"
 }
 
 void FormDesign(const std::string& form) {

@@ -13,3 +13,6 @@ void InstallFormCreators();
 
 // Sees every event before its form does; a non-zero answer ends the dispatch.
 int EventPreFilter(const std::string& form, int id, int msg, int& value, int& cancel);
+
+// Hands the main window the menu commands that windows above it carry out.
+void InstallMainMenuHandlers();

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "shell/form_registry.h"
+
 #include "base/app_context.h"
 #include "base/dates.h"
 #include "base/ini_file.h"
@@ -154,6 +156,7 @@ int InitSession() {
 
 void StartUp() {
     InstallFormCreators();
+    InstallMainMenuHandlers();
     DefineToolkitDefaults();
     InitialiseCryptography();
     const int result = InitSession();

@@ -196,6 +196,8 @@ int EZ_LVCLICKEDROW(const std::string& form, int id);
 // Rich-text boxes (plain text content).
 void EZ_RTSELECT(const std::string& form, int id, int start, int end);
 void EZ_RTGETSEL(const std::string& form, int id, int& start, int& end);
+// The selected text, lines separated by "\n"; empty when nothing is selected.
+std::string EZ_RTGETSELTEXT(const std::string& form, int id);
 void EZ_RTREPLACESEL(const std::string& form, int id, const std::string& text);
 void EZ_RTSELECTALL(const std::string& form, int id);
 void EZ_RTCUT(const std::string& form, int id);
@@ -216,6 +218,11 @@ void EZ_SETTOOLTIP(const std::string& text);
 // Clipboard text.
 void EZ_SETCLIPBOARD(const std::string& text);
 std::string EZ_GETCLIPBOARD();
+// Puts a secret text (a password, a registration code) on the clipboard, marked
+// so that clipboard managers neither keep nor show it, and empties the clipboard
+// after clearAfterMs milliseconds when it still holds that text. The windows
+// need not do anything meanwhile; a later secret copy replaces the pending clear.
+void EZ_SETCLIPBOARDSECRET(const std::string& text, int clearAfterMs);
 
 // ------------------------------------------------------- layout (scaling)
 

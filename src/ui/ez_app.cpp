@@ -152,6 +152,7 @@ void EZ_RESET() {
     st.controlList.clear();
     st.imageFolder.clear();
     st.formLoadedHook = nullptr;
+    forgetSecretClipboard();
 }
 
 void EZ_DOEVENTS(int count) {

@@ -28,6 +28,12 @@ bool EZ_SIMCLOSE(const std::string& form);
 // Asks the control for its tooltip as hovering would; returns the text supplied.
 std::string EZ_SIMTOOLTIP(const std::string& form, int id);
 
+// The clipboard carries the secret marking of EZ_SETCLIPBOARDSECRET.
+bool EZ_CLIPBOARDSECRET();
+// Lets this much time pass for the toolkit's own pending work (the clear of a
+// secret clipboard text) without waiting for it: what falls due runs now.
+void EZ_SIMELAPSE(int ms);
+
 // Nested waits: called with the form's name right after each form's loaded
 // message (87), so a test can act in a window the program waits on (type the
 // password into "LOGIN"). One hook at a time; an empty function removes it.

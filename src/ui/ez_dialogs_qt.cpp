@@ -63,6 +63,9 @@ class QtDialogSeam : public EzDialogSeam {
     int messageBox(const EzMessageBox& box) override {
         QMessageBox mb(formParentWidget(box.form));
         mb.setWindowTitle(qs(box.title));
+        // Shown as it stands: a text from outside (a server's reply) that looks
+        // like markup is not rendered as such.
+        mb.setTextFormat(Qt::PlainText);
         mb.setText(qs(box.text).replace('|', '\n'));
         mb.setIcon(messageIcon(box.icon));
         if (!box.captions.empty())

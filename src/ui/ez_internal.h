@@ -228,6 +228,10 @@ QTreeView* listView(Control* control);
 QModelIndex listIndex(Control* control, int row);
 void listClear(Control& control);
 
+// -------------------------------------------------------------- clipboard
+// Forgets a pending clear of a secret clipboard text (EZ_RESET).
+void forgetSecretClipboard();
+
 // ------------------------------------------------------------------ icons
 QIcon iconByName(const QString& name);
 QIcon iconForCaption(const QString& caption);

@@ -39,6 +39,7 @@ class StatusBar : public QFrame {
         if (part > int(labels_.size()))
             rebuild(part);  // a part that was never laid out gets an equal share
         labels_[size_t(part - 1)]->setText(text);
+        fitParts();
     }
 
     QString text(int part) const {
@@ -47,7 +48,26 @@ class StatusBar : public QFrame {
 
     QSize sizeHint() const override { return QSize(200, fontMetrics().height() + 10); }
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        fitParts();
+    }
+
   private:
+    // A part keeps its share of the width, but widens (up to half the bar) when
+    // its text needs more: the room comes from the other parts' shares.
+    void fitParts() {
+        const int most = std::max(1, width() / 2);
+        for (QLabel* label : labels_) {
+            const int needed = label->text().isEmpty()
+                                   ? 1
+                                   : label->fontMetrics().horizontalAdvance(label->text()) +
+                                         2 * label->frameWidth() + 6;
+            label->setMinimumWidth(std::min(needed, most));
+        }
+    }
+
     void rebuild(int count) {
         // A part may be rebuilt from its own double-click: the old labels go when
         // the event that reached them has been handled.
@@ -65,6 +85,7 @@ class StatusBar : public QFrame {
             layout_->addWidget(label, stretch);
             labels_.push_back(label);
         }
+        fitParts();
         const QVariant id = property("ezId");
         if (id.isValid())
             installControlFilter(this, property("ezSerial").toInt(), id.toInt());

@@ -80,6 +80,16 @@ void EZ_RTGETSEL(const std::string& form, int id, int& start, int& end) {
     }
 }
 
+std::string EZ_RTGETSELTEXT(const std::string& form, int id) {
+    QTextEdit* edit = richOf(form, id);
+    if (!edit)
+        return {};
+    // Paragraph ends come as U+2029 and forced line breaks as U+2028.
+    QString text = edit->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+    return ss(text);
+}
+
 void EZ_RTREPLACESEL(const std::string& form, int id, const std::string& text) {
     if (QTextEdit* edit = richOf(form, id))
         changeText(form, id, edit, [&] { edit->textCursor().insertText(qs(text)); });
