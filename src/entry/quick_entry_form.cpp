@@ -10,6 +10,7 @@ namespace {
 constexpr int kBackColour = 23;
 constexpr int kLabelColour = 1;  // dark blue on the light picture
 constexpr int kFontLabel = 7;    // Verdana 10 bold, program-wide
+constexpr int kBoxColour = 15;   // white boxes, readable on the picture
 constexpr const char* kPicture = "$bluebk3";
 
 // A label right-aligned before its box (at `col` and `width`, on its box's row).
@@ -38,7 +39,7 @@ void DesignLabels() {
 
 void DesignBoxes() {
     using namespace qeid;
-    EZ_COLOR(-1, -1);
+    EZ_COLOR(-1, kBoxColour);
     EZ_USEFONT(6);  // Verdana 10
     EZ_TEXT(kTitle, 18, 0.625, 40.375, 1.375, "", "");
     EZ_COMBOBOX(kCategory, 18, 2.0625, 20.5, 17.625, "", "E");
@@ -51,6 +52,7 @@ void DesignBoxes() {
     EZ_TEXT(kWebsite, 18, 10.125, 40.375, 1.375, "", "");
     EZ_TEXT(kDownloadUrl, 18, 11.5, 40.375, 1.375, "", "");
     EZ_TEXT(kComments, 18, 12.9375, 40.375, 3.375, "", "M");
+    EZ_COLOR(-1, -1);
     EZ_ICONBUTTON(kSave, 18, 16.9375, 5.25, 2, "$save-disk", "");
     EZ_ICONBUTTON(kExit, 37.625, 16.9375, 5.25, 2, "$undos", "");
     EZ_USEFONT(-1);

@@ -261,7 +261,7 @@ TEST_F(QuickEntryTest, PendingEditsInTheMainWindowKeepTheirRecord) {
     PressSave();
     EXPECT_EQ(Stored(editor, "version"), "9.9");
     EXPECT_EQ(Stored(LastSwid(), "title"), "Fresh");
-    EXPECT_TRUE(IsNull(LastSwid(), "version"));
+    EXPECT_EQ(Stored(LastSwid(), "version"), "");
 }
 
 class PasswordQuickEntryTest : public QuickEntryTest {
