@@ -2,6 +2,7 @@
 // byte; the category found, created or "Undefined"; the automatic note; codes
 // under a password; the boxes ready for the next product; and the saves that
 // must store nothing.
+#include <filesystem>
 #include <string>
 
 #include "entry/quick_entry_fixture.h"
@@ -262,6 +263,27 @@ TEST_F(QuickEntryTest, PendingEditsInTheMainWindowKeepTheirRecord) {
     EXPECT_EQ(Stored(editor, "version"), "9.9");
     EXPECT_EQ(Stored(LastSwid(), "title"), "Fresh");
     EXPECT_EQ(Stored(LastSwid(), "version"), "");
+}
+
+// Another catalogue opened in the main window while the form is open: the
+// next save lists that catalogue's categories and stores the licence there.
+TEST_F(QuickEntryTest, ASaveAfterAnotherCatalogueWasOpenedGoesIntoThatCatalogue) {
+    const std::string other = Root() + "Other.db3";
+    std::filesystem::copy_file(DatabasePath(), other);
+    Type(kTitle, "Moved");
+    Type(kCategory, "Second Only");
+    Dialogs().expectOpenFile(other);
+    ASSERT_TRUE(user.menu(kMainForm, 9005));
+    ASSERT_EQ(App().currentDatabase, other);
+    ASSERT_EQ(slExe("INSERT INTO Categories (Description) VALUES ('Second Only')", "E"), 0);
+    ASSERT_LT(EZ_FINDITEM(kQuickEntryForm, kCategory, "Second Only"), 0);
+
+    PressSaveAndAddNew();
+    ASSERT_EQ(QeStatus(2), "Record Saved");
+    EXPECT_GE(EZ_FINDITEM(kQuickEntryForm, kCategory, "Second Only"), 0);
+    EXPECT_EQ(Stored(LastSwid(), "title"), "Moved");
+    EXPECT_EQ(Stored(LastSwid(), "CategoryID"), CategoryIdOf("Second Only"));
+    EXPECT_EQ(RowsIn("Categories", "Description", "Second Only"), 1);
 }
 
 class PasswordQuickEntryTest : public QuickEntryTest {
