@@ -182,18 +182,15 @@ std::optional<long long> StoreLicence(const TypedLicence& t, const std::string& 
     return swid;
 }
 
-// The main window's current record becomes the new licence, its pages showing
-// it, unless they hold edits not yet saved: those keep their own record, so a
+// The main window's current record becomes the new licence, its detail page
+// showing it (one row: the list itself is rebuilt when the form closes),
+// unless its pages hold edits not yet saved: those keep their own record, so a
 // later save there cannot write them over the new row.
 void MakeCurrentInMainWindow(long long swid) {
     if (!EZ_ISFORM(kMainForm) || EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0) {
         return;
     }
-    const int tab = EZ_GETTAB(kMainForm, mainid::kTabs);
     LoadLicenceRecord(swid);  // slot 2 and the pages name the new row
-    if (tab > 0 && EZ_GETTAB(kMainForm, mainid::kTabs) != tab) {
-        EZ_SELTAB(kMainForm, mainid::kTabs, tab);
-    }
 }
 
 // Ready for the next product: every box empty, no category chosen (the list

@@ -247,6 +247,10 @@ TEST_F(QuickEntryTest, TheNewRecordBecomesTheMainWindowsCurrentRecord) {
     EXPECT_EQ(Text(mainid::kTitle), "Fresh");
     EXPECT_EQ(Text(mainid::kVersion), "4.2");
     EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
+    PressSave();
+    EXPECT_EQ(Stored(swid, "title"), "Fresh");
+    EXPECT_EQ(Stored(swid, "version"), "4.2");
+    EXPECT_EQ(LicenceCount(), 1);
 }
 
 TEST_F(QuickEntryTest, PendingEditsInTheMainWindowKeepTheirRecord) {
