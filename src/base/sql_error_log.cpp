@@ -33,3 +33,7 @@ void ReportSqlError(const std::string& statement) {
     AppendToLog(SqlLogLine(statement));
     EZ_MSGBOX("", error + "\r\nSQL Statement: " + statement, "", "OK");
 }
+
+void LogSqlError(const std::string& statement) {
+    AppendToLog(SqlLogLine(statement));
+}

@@ -8,6 +8,8 @@
 inline constexpr const char* kSqlLogFile = "!kvLog.txt";
 
 void ReportSqlError(const std::string& statement);
+// The log line alone, for a window that tells the user itself.
+void LogSqlError(const std::string& statement);
 
 // "MM-DD-YYYY : hh:mm:ss - statement\r\n" for the program clock's now.
 std::string SqlLogLine(const std::string& statement);

@@ -223,6 +223,9 @@ void ToolbarCommand(int index) {
         case 4:
             DeleteCommand();
             break;
+        case 5:
+            CreateFormByName("QE", "");
+            break;
         default:
             break;
     }

@@ -8,6 +8,7 @@
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
+#include "entry/quick_entry_form.h"
 #include "sync/cloud_sync_form.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct FormEntry {
 // this build have no routines.
 const std::array<FormEntry, 10> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
-    {"QE", nullptr, nullptr},
+    {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
     {"IMPORT", nullptr, nullptr},
     {"PREFERENCES", nullptr, nullptr},
     {"PREF_HELP", nullptr, nullptr},
@@ -47,6 +48,7 @@ const FormEntry* FindForm(const std::string& form) {
 
 void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);
+    SetFormCreator(kQuickEntryForm, CreateQuickEntryForm);
 }
 
 void InstallMainMenuHandlers() {

@@ -92,11 +92,17 @@ void EZ_USEFONT(int number);
 void EZ_SETLAYER(int layer);
 void EZ_DISPLAYLAYER(const std::string& form, int layer);
 void EZ_SETIMAGEFOLDER(const std::string& folder);
+// Paints the form's client area with a picture, stretched to it: "$name" is a
+// picture compiled into the program, anything else a file (absolute, or in the
+// image folder). The picture lives as long as the form; "" removes it. A
+// picture that cannot be loaded leaves the form's own colour.
+void EZ_SETFORMPICTURE(const std::string& form, const std::string& picture);
 
 // ----------------------------------------------------------------- controls
 // All creators act on the form being designed. Positions: column, row, width,
 // height in character units.
 
+// Label. Properties: "C" centred, ">" right-aligned; "|" starts a new line.
 void EZ_LABEL(int id, double col, double row, double w, double h, const std::string& text,
               const std::string& props);
 // Text box. Properties: "M" multi-line, "*" masked, ">" right-aligned,

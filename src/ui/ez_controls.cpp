@@ -295,8 +295,11 @@ using namespace ez;
 void EZ_LABEL(int id, double col, double row, double w, double h, const std::string& text,
               const std::string& props) {
     auto* label = new QLabel(labelText(qs(text)));
-    label->setAlignment((hasProp(props, 'C') ? Qt::AlignHCenter : Qt::AlignLeft) |
-                        Qt::AlignVCenter);
+    // "C" centred, ">" right-aligned (a caption that ends at its box).
+    const Qt::Alignment across = hasProp(props, 'C')   ? Qt::AlignHCenter
+                                 : hasProp(props, '>') ? Qt::AlignRight
+                                                       : Qt::AlignLeft;
+    label->setAlignment(across | Qt::AlignVCenter);
     // Explicit line breaks ("|") are kept as laid out, without further wrapping.
     label->setWordWrap(h >= 2 && !qs(text).contains('|'));
     Control* c = addControl(id, Kind::Label, "LABEL", label, unitRect(col, row, w, h));

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -99,6 +100,7 @@ struct Form {
     std::map<int, QPointer<QMenu>> menus;
     std::map<int, long long> userData;
     std::map<int, std::string> userStrings;
+    QString backgroundPicture;  // painted over the client area, scaled to it
     bool resizable = false;
     bool loaded = false;
     bool closing = false;
@@ -128,9 +130,12 @@ class ClientArea : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;  // the form's picture (ez_pictures.cpp)
 
   private:
     int serial_;
+    QString picturePath_;  // the picture rendered at the client's size, kept
+    QPixmap picture_;      // until the path or the size changes
 };
 
 struct PendingMenuItem {
