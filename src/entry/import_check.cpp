@@ -35,11 +35,24 @@ bool ReadImportFile(const std::string& path, std::string& content, int& error) {
         error = errno;
         return false;
     }
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        content.append(buffer, got);
+    // Read in one go into a buffer of the file's size (growing only if the
+    // file grew meanwhile).
+    std::size_t size = 0;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long end = std::ftell(file.get());
+        size = end > 0 ? static_cast<std::size_t>(end) : 0;
+        std::rewind(file.get());
     }
+    content.resize(size + 1);
+    std::size_t got = 0;
+    for (;;) {
+        got += std::fread(content.data() + got, 1, content.size() - got, file.get());
+        if (got < content.size()) {
+            break;
+        }
+        content.resize(content.size() * 2);
+    }
+    content.resize(got);
     if (std::ferror(file.get()) != 0) {
         error = errno != 0 ? errno : EIO;
         return false;
@@ -49,13 +62,20 @@ bool ReadImportFile(const std::string& path, std::string& content, int& error) {
 }
 
 ImportFileCheck CheckImportPath(const std::string& path) {
-    ImportFileCheck check;
     if (!FileExists(path)) {
-        return check;
+        return ImportFileCheck();
     }
     std::string content;
     int error = 0;
-    if (!ReadImportFile(path, content, error) || content.empty()) {
+    if (!ReadImportFile(path, content, error)) {
+        content.clear();  // told as a file without data
+    }
+    return CheckImportContent(content);
+}
+
+ImportFileCheck CheckImportContent(std::string_view content) {
+    ImportFileCheck check;
+    if (content.empty()) {
         check.message = "File is empty or does not contain Quoted-comma-separated columns";
         return check;
     }

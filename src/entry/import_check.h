@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 inline constexpr std::size_t kImportFieldCount = 10;
 
@@ -16,6 +17,8 @@ struct ImportFileCheck {
 };
 
 ImportFileCheck CheckImportPath(const std::string& path);
+// The same check of a file's content already read.
+ImportFileCheck CheckImportContent(std::string_view content);
 
 // The whole file as bytes; false with the system's error number when it
 // cannot be read.

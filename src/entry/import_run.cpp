@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/app_context.h"
+#include "base/platform_paths.h"
 #include "base/sql_error_log.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/writable_check.h"
@@ -149,16 +150,22 @@ int RunImport() {
     if (RefuseSaveToReadOnlyCatalogue()) {
         return -1;
     }
-    const long long total = CheckImportFile(false);
-    if (total < 0) {
+    // The file is read once: a file that does not exist or fails the check
+    // closes the window without a word; one that exists but cannot be read is
+    // told.
+    const std::string path = EZ_GETTEXT(kImportForm, importid::kFile);
+    if (!FileExists(path)) {
         return 0;
     }
-    const std::string path = EZ_GETTEXT(kImportForm, importid::kFile);
     std::string content;
     int error = 0;
     if (!ReadImportFile(path, content, error)) {
         EZ_MSGBOX(kImportForm, "Unable to Open " + path + " (" + std::to_string(error) + ")",
                   "Import Failed", "Okay");
+        return 0;
+    }
+    const long long total = CheckImportContent(content).result;
+    if (total < 0) {
         return 0;
     }
     long long count = 0;
