@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/writable_check.h"
 #include "entry/import_fixture.h"
 #include "protection/code_cipher.h"
 
@@ -202,4 +203,19 @@ TEST_F(ImportTest, WithoutAPasswordCodesAreStoredAsRead) {
     EXPECT_EQ(Stored(ImportedIds().front(), "RegKey"), "ABC-123");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ImportTest, AReadOnlyCatalogueRefusesTheImportAndTheWindowStays) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("A") + "\r\n"));
+    ASSERT_EQ(slOpen(DatabasePath(), "R"), 0);
+    Dialogs().expectMessage("Read-Only Catalogue", "is read-only", 1);
+    CheckOpenedCatalogue();
+    Dialogs().expectMessage("Read-Only Catalogue", "is read-only", 1);
+    PressImport();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(LicenceCount(), 0);
+}
 }  // namespace
