@@ -219,3 +219,22 @@ TEST_F(ImportTest, AReadOnlyCatalogueRefusesTheImportAndTheWindowStays) {
     EXPECT_EQ(LicenceCount(), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(ImportTest, EscapeAtAFailedLineStopsLikeNo) {
+    OpenImportWindow();
+    RefuseTitle("Bad");
+    Dialogs().expectMessage("Import Failed", "Record# 1", -1);
+    Choose(ImportFile(Line("Bad") + "\r\n" + Line("B") + "\r\n"));
+    PressImport();
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1),
+              "Failed to Import All Records");
+    EXPECT_EQ(LicenceCount(), 0);
+    // The window is usable again: the same file imports once the catalogue takes it.
+    ASSERT_EQ(slExe("DROP TRIGGER refuse"), 0);
+    PressImport();
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Bad", "B"}));
+}
+}  // namespace
