@@ -4,6 +4,8 @@
 #
 # Floors, from the bottom:
 #   util                     text helpers
+#   csv                      the line and field grammar of imported text files
+#                            (beside the seams; the base and everything above use it)
 #   ui, db/engine            the seams over Qt and SQLite
 #   base                     context, settings file, dates, numbers, paths, clock,
 #                            SQL error log, layout scaling
@@ -15,19 +17,20 @@ cd "$(dirname "$0")/../src"
 
 declare -A allowed=(
     [util]="util"
+    [csv]="csv util"
     [ui]="ui util"
     [db/engine]="db/engine util"
-    [base]="base ui db/engine util"
-    [db]="db db/engine base util"
-    [protection]="protection db db/engine base ui util"
-    [mainform]="mainform base ui util"
-    [attachments]="attachments mainform protection db db/engine base ui util"
-    [catalogue]="catalogue attachments mainform protection db db/engine base ui util"
-    [preferences]="preferences catalogue attachments mainform protection db db/engine base ui util"
-    [entry]="entry catalogue attachments mainform protection db db/engine base ui util"
-    [sync]="sync catalogue mainform protection db db/engine base ui util"
-    [about]="about catalogue mainform protection db db/engine base ui util"
-    [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util"
+    [base]="base ui db/engine util csv"
+    [db]="db db/engine base util csv"
+    [protection]="protection db db/engine base ui util csv"
+    [mainform]="mainform base ui util csv"
+    [attachments]="attachments mainform protection db db/engine base ui util csv"
+    [catalogue]="catalogue attachments mainform protection db db/engine base ui util csv"
+    [preferences]="preferences catalogue attachments mainform protection db db/engine base ui util csv"
+    [entry]="entry catalogue attachments mainform protection db db/engine base ui util csv"
+    [sync]="sync catalogue mainform protection db db/engine base ui util csv"
+    [about]="about catalogue mainform protection db db/engine base ui util csv"
+    [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
     [.]="shell ui"
 )
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and then runs Korvane ("run"), its tests ("test")
-# or the tests in an AddressSanitizer/UndefinedBehaviorSanitizer build ("sanitize").
+# or the tests in an AddressSanitizer/UndefinedBehaviorSanitizer build ("sanitize");
+# "fuzz [seconds]" runs every fuzz target for that long each (default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          adwaita-icon-theme xvfb xauth clang-format sqlite3)
+          adwaita-icon-theme xvfb xauth clang-format sqlite3
+          clang libclang-rt-14-dev)
 
 install_missing() {
     local missing=()
@@ -57,8 +59,25 @@ sanitize)
     build build-sanitize -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
     ;;
+fuzz)
+    install_missing
+    seconds=${2:-10}
+    CXX=clang++ build build-fuzz -DKORVANE_FUZZ=ON
+    mkdir -p build-fuzz/artifacts
+    for target in build-fuzz/fuzz/fuzz_*; do
+        name=${target##*/fuzz_}
+        # New inputs go to a scratch corpus; the seeds in the repository are only read.
+        scratch=build-fuzz/corpus/$name
+        mkdir -p "$scratch"
+        seeds=()
+        [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+        echo "fuzz_$name: ${seconds}s"
+        "$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -artifact_prefix=build-fuzz/artifacts/ "$scratch" "${seeds[@]}"
+    done
+    ;;
 *)
-    echo "usage: $0 run|test|sanitize" >&2
+    echo "usage: $0 run|test|sanitize|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

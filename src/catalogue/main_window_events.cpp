@@ -179,7 +179,11 @@ void MainMenuCommand(int menuId, int msg) {
         case 9020:
             BackupCommand();
             break;
-        case 9025:
+        case 9025:  // "&Import": its window is installed by the shell
+            if (RequireOpenDatabase() == 0) {
+                RunMainMenuHandler(menuId);
+            }
+            break;
         case 9105:
             RequireOpenDatabase();
             break;

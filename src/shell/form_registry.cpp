@@ -8,6 +8,8 @@
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
+#include "entry/import_run.h"
+#include "entry/import_window.h"
 #include "entry/quick_entry_form.h"
 #include "sync/cloud_sync_form.h"
 
@@ -26,7 +28,7 @@ struct FormEntry {
 const std::array<FormEntry, 10> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
     {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
-    {"IMPORT", nullptr, nullptr},
+    {"IMPORT", DesignImportWindow, ImportWindowEvents},
     {"PREFERENCES", nullptr, nullptr},
     {"PREF_HELP", nullptr, nullptr},
     {"CHANGEENCRYPTION", nullptr, nullptr},
@@ -53,6 +55,7 @@ void InstallFormCreators() {
 
 void InstallMainMenuHandlers() {
     SetMainMenuHandler(9215, VersionCheckCommand);  // Help, "&Check for Updates"
+    SetMainMenuHandler(9025, ImportCommand);        // File, "&Import"
 }
 
 void FormDesign(const std::string& form) {
@@ -62,8 +65,8 @@ void FormDesign(const std::string& form) {
     }
 }
 
-int EventPreFilter(const std::string&, int, int, int&, int&) {
-    return 0;
+int EventPreFilter(const std::string& form, int, int msg, int&, int& cancel) {
+    return HeldDuringImport(form, msg, cancel) ? 1 : 0;
 }
 
 void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel) {

@@ -43,6 +43,8 @@ const QHash<QString, QStringList>& themeNames() {
         {"select-all", {"edit-select-all"}},
         {"cut", {"edit-cut"}},
         {"paste", {"edit-paste"}},
+        {"import", {"document-import", "document-open"}},
+        {"help", {"help-browser", "help-contents", "help-about"}},
     };
     return names;
 }

@@ -146,3 +146,30 @@ TEST_F(ExecTest, TransactionsCommitOrRollBack) {
     EXPECT_EQ(CodesInOrder(), "kept;");
     EXPECT_NE(slCommit(), 0) << "nothing left to commit";
 }
+
+// The statement of a bound execute is kept for the next one of the same text.
+TEST_F(ExecTest, ARepeatedBoundStatementStartsFromNoValues) {
+    const std::string insert = "INSERT INTO codes (code, raw) VALUES (?, ?)";
+    ASSERT_EQ(slExeBind(insert, {slBuildBindDat("a"), slBuildBindDat("first")}, "E"), 0);
+    ASSERT_EQ(slExeBind(insert, {slBuildBindDat("b")}, "E"), 0);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM codes WHERE code = 'b' AND raw IS NULL"), "1");
+    // A failure leaves it usable, and the next run holds no lock.
+    EXPECT_EQ(slExeBind(insert, {slBuildBindDat("a")}, "E"), kConstraint);
+    ASSERT_EQ(slExeBind(insert, {slBuildBindDat("c"), slBuildBindDat("third")}, "E"), 0);
+    EXPECT_EQ(CodesInOrder(), "a;b;c;");
+    ASSERT_EQ(slBegin(), 0);
+    ASSERT_EQ(slCommit(), 0);
+}
+
+TEST_F(ExecTest, AKeptStatementDoesNotOutliveItsDatabase) {
+    const std::string insert = "INSERT INTO codes (code) VALUES (?)";
+    ASSERT_EQ(slExeBind(insert, {slBuildBindDat("in first")}, "E"), 0);
+    slClose();
+    ASSERT_EQ(slOpen(PathOf("second.db"), "C"), 0);
+    ASSERT_EQ(slExe("CREATE TABLE codes (id INTEGER PRIMARY KEY, code TEXT)"), 0);
+    ASSERT_EQ(slExeBind(insert, {slBuildBindDat("in second")}, "E"), 0) << slGetError();
+    EXPECT_EQ(slSelStr("SELECT code FROM codes"), "in second");
+    slClose();
+    ASSERT_EQ(slOpen(PathOf("test.db")), 0);
+    EXPECT_EQ(CodesInOrder(), "in first;");
+}

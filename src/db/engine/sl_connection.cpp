@@ -106,6 +106,7 @@ int slOpen(const std::string& file, const std::string& flags) {
 
 void slClose() {
     gSets.clear();  // statements are finalized before their connection closes
+    ForgetCachedStatement();
     if (gConnection) {
         sqlite3_close(gConnection);
         gConnection = nullptr;

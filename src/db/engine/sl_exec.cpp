@@ -72,6 +72,24 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
 
 }  // namespace sl_detail
 
+namespace {
+// The statement of the last slExeBind, kept prepared: a run of inserts with the
+// same text (an import) is parsed once.
+struct CachedStatement {
+    std::string text;
+    sl_detail::Statement statement;
+};
+
+CachedStatement& LastBound() {
+    static CachedStatement cached;
+    return cached;
+}
+}  // namespace
+
+void sl_detail::ForgetCachedStatement() {
+    LastBound() = CachedStatement();
+}
+
 using namespace sl_detail;
 
 int slExe(const std::string& statement, const std::string& /*flags*/) {
@@ -107,19 +125,32 @@ int slExeBind(const std::string& statement, const std::vector<SlBound>& values,
     if (!Connection()) {
         return FailNoDatabase();
     }
-    Statement prepared;
-    int rc = PrepareFirst(statement, prepared);
-    if (rc != SQLITE_OK) {
-        return rc;
+    CachedStatement& cached = LastBound();
+    if (!cached.statement || cached.text != statement) {
+        cached = CachedStatement();
+        Statement prepared;
+        int rc = PrepareFirst(statement, prepared);
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+        if (!prepared) {
+            return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
+        }
+        cached.text = statement;
+        cached.statement = std::move(prepared);
     }
-    if (!prepared) {
-        return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
+    sqlite3_stmt* prepared = cached.statement.get();
+    // Placeholders without a value are NULL, as in a new statement.
+    if (static_cast<int>(values.size()) < sqlite3_bind_parameter_count(prepared)) {
+        sqlite3_clear_bindings(prepared);
     }
-    rc = BindAll(prepared.get(), values);
-    if (rc != SQLITE_OK) {
-        return rc;
+    int rc = BindAll(prepared, values);
+    if (rc == SQLITE_OK) {
+        rc = RunToEnd(prepared);
     }
-    return RunToEnd(prepared.get());
+    // Reset at once, so that the kept statement holds no lock.
+    sqlite3_reset(prepared);
+    return rc;
 }
 
 SlBound slBuildBindDat(const std::string& value, const std::string& flags) {

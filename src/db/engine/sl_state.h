@@ -40,6 +40,9 @@ int FailNoDatabase();
 
 bool HasFlag(const std::string& flags, const char* flag);
 
+// Finalizes the statement slExeBind keeps prepared; before the connection closes.
+void ForgetCachedStatement();
+
 // Prepares the first statement of the text; a text without a statement gives a
 // null statement and SQLITE_OK. On failure the error is recorded and returned.
 int PrepareFirst(const std::string& text, Statement& statement);

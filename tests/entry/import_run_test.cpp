@@ -1,0 +1,240 @@
+// The import: rows and their fixed columns, the count, stopping and going on
+// after a failed line, values stored as the grammar gives them, codes
+// enciphered under a password.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/writable_check.h"
+#include "entry/import_fixture.h"
+#include "protection/code_cipher.h"
+
+namespace {
+
+TEST_F(ImportTest, ImportsEveryLineAndClosesTheWindow) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("Alpha", "KEY-1", "first") + "\r\n" + Line("Beta") + "\r\n" +
+                      Line("Gamma") + "\r\n"));
+    PressImport();
+    EXPECT_TRUE(Dialogs().raised().empty());
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    const long long alpha = ImportedIds().front();
+    const Columns expected = {{"version", "1.0"},
+                              {"RegKey", "KEY-1"},
+                              {"Purchase_Date", "20140101"},
+                              {"OrderNumber", "ORD-1"},
+                              {"PurchaseAmt", "9.99"},
+                              {"Seller_Info", "Shop"},
+                              {"Seller_Website", "http://shop.example"},
+                              {"download_url", "http://dl.example"},
+                              {"Comments", "first"},
+                              {"CategoryID", "1"},
+                              {"CreateDate", "20140831"}};
+    for (const auto& [column, value] : expected) {
+        EXPECT_EQ(Stored(alpha, column), value) << column;
+    }
+    for (long long id : ImportedIds()) {
+        EXPECT_EQ(Stored(id, "CategoryID"), "1");
+        EXPECT_EQ(Stored(id, "CreateDate"), "20140831");
+    }
+    EXPECT_EQ(Status(2), "3 Record(s) Imported");
+    EXPECT_GE(RowOf("Beta"), 0) << "the list is rebuilt";
+}
+
+TEST_F(ImportTest, ReadsCrLfOnlyAndMixedFiles) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {
+        {"CR", Line("A") + "\r" + Line("B") + "\r", {"A", "B"}},
+        {"CR LF", Line("A") + "\r\n" + Line("B") + "\r\n", {"A", "B"}},
+        {"LF only", Line("A") + "\n" + Line("B") + "\n", {"A", "B"}},
+        {"mixed CR and CR LF", Line("A") + "\r" + Line("B") + "\r\n" + Line("C"), {"A", "B", "C"}},
+        {"Ctrl-Z in the middle",
+         Line("A") + "\r\n" + Line("B") + "\r\n\x1a" + Line("C") + "\r\n",
+         {"A", "B"}},
+    };
+    Start();
+    for (const Case& c : cases) {
+        slExe("DELETE FROM licenses");
+        ASSERT_TRUE(user.menu(kMainForm, 9025));
+        Choose(ImportFile(c.content));
+        PressImport();
+        EXPECT_EQ(Titles(), c.titles) << c.what;
+        EXPECT_EQ(Status(2), std::to_string(c.titles.size()) + " Record(s) Imported") << c.what;
+    }
+}
+
+TEST_F(ImportTest, StoresApostrophesAndQuotesByteForByte) {
+    OpenImportWindow();
+    // The comments field holds doubled quotes, which the grammar keeps.
+    Choose(ImportFile(Line("Bob's Editor", "it's-a-key", "a \"\"quoted\"\" word") + "\r\n" +
+                      Line("x'); DROP TABLE licenses; --") + "\r\n"));
+    PressImport();
+    EXPECT_TRUE(Dialogs().raised().empty());
+    const std::vector<long long> ids = ImportedIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(Stored(ids[0], "title"), "Bob's Editor");
+    EXPECT_EQ(Stored(ids[0], "RegKey"), "it's-a-key");
+    EXPECT_EQ(Stored(ids[0], "Comments"), "a \"\"quoted\"\" word");
+    EXPECT_EQ(Stored(ids[1], "title"), "x'); DROP TABLE licenses; --");
+}
+
+TEST_F(ImportTest, ACheckThatFailsImportsNothingAndClosesTheWindow) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("A") + "\r\n\r\n" + Line("B") + "\r\n"));
+    PressImport();
+    EXPECT_TRUE(Dialogs().raised().empty());
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(LicenceCount(), 0);
+}
+
+TEST_F(ImportTest, WithNoCatalogueOpenTheWindowStays) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("A") + "\r\n"));
+    slClose();
+    Dialogs().expectMessage("Can't Import", "There is no database open", 1);
+    PressImport();
+    EXPECT_EQ(Dialogs().raised().back().buttons, "Okay");
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+}
+
+// Sees what another program reading the catalogue sees when the failure
+// question comes, then answers it.
+class WatchingDialogs : public ScriptedDialogs {
+  public:
+    explicit WatchingDialogs(std::string database) : database_(std::move(database)) {}
+    int messageBox(const EzMessageBox& box) override {
+        if (box.title == "Import Failed") {
+            seenByOthers.push_back(CountFromOutside());
+        }
+        return ScriptedDialogs::messageBox(box);
+    }
+    std::vector<std::string> seenByOthers;
+
+  private:
+    std::string CountFromOutside() const {
+        const std::string command =
+            "sqlite3 '" + database_ + "' 'SELECT group_concat(title) FROM licenses' 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        std::string out;
+        char buffer[256];
+        while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
+            out += buffer;
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+            out.pop_back();
+        }
+        return out;
+    }
+    std::string database_;
+};
+
+// The catalogue refuses one title, so that line's insert fails.
+void RefuseTitle(const std::string& title) {
+    ASSERT_EQ(slExe("CREATE TRIGGER refuse BEFORE INSERT ON licenses WHEN NEW.title = '" + title +
+                        "' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                    "E"),
+              0)
+        << slGetError();
+}
+
+TEST_F(ImportTest, NoAtAFailedLineStopsAndKeepsWhatCameBefore) {
+    OpenImportWindow();
+    RefuseTitle("Bad");
+    WatchingDialogs dialogs(DatabasePath());
+    dialogs.expectMessage("Import Failed", "Failed to Import Record# 2", 0);
+    Choose(ImportFile(Line("A") + "\r\n" + Line("Bad") + "\r\n" + Line("C") + "\r\n"));
+    PressImport();
+    ASSERT_EQ(dialogs.raised().size(), 1u);
+    EXPECT_EQ(dialogs.raised()[0].text, "Failed to Import Record# 2||Continue?");
+    EXPECT_EQ(dialogs.raised()[0].buttons, "YN");
+    EXPECT_EQ(dialogs.raised()[0].icon, 'S');
+    EXPECT_EQ(dialogs.seenByOthers, (std::vector<std::string>{"A"}))
+        << "what came before is committed before the question";
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1),
+              "Failed to Import All Records");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(RowOf("A"), -1) << "the list is not rebuilt after a stop";
+    EXPECT_TRUE(EZ_ISENABLED(kMainForm, 0));
+}
+
+TEST_F(ImportTest, YesAtFailedLinesGoesOnAndCountsEveryLine) {
+    OpenImportWindow();
+    RefuseTitle("Bad");
+    WatchingDialogs dialogs(DatabasePath());
+    dialogs.expectMessage("Import Failed", "Record# 2", 1)
+        .expectMessage("Import Failed", "Record# 4", 1);
+    Choose(ImportFile(Line("A") + "\r\n" + Line("Bad") + "\r\n" + Line("C") + "\r\n" + Line("Bad") +
+                      "\r\n" + Line("E") + "\r\n"));
+    PressImport();
+    EXPECT_EQ(dialogs.seenByOthers, (std::vector<std::string>{"A", "A,C"}));
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "C", "E"}));
+    EXPECT_EQ(Status(2), "5 Record(s) Imported");
+}
+
+TEST_F(ImportTest, CodesAreEncipheredUnderAPasswordAndNeverStoredPlain) {
+    const std::string password = "imp0rt-Secret";
+    OpenImportWindow(password);
+    const std::string code = "PLAINCODE-7Q2X-99ZZ";
+    Choose(ImportFile(Line("Coded", code) + "\r\n" + Line("Empty", "") + "\r\n"));
+    PressImport();
+    const std::vector<long long> ids = ImportedIds();
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string stored = Stored(ids[0], "RegKey");
+    EXPECT_NE(stored, code);
+    EXPECT_EQ(DecipherText(stored, password), code);
+    EXPECT_EQ(Stored(ids[1], "RegKey"), "");
+    slClose();
+    const std::string file = ReadFile(DatabasePath());
+    EXPECT_EQ(file.find(code), std::string::npos) << "the plain code is in the catalogue file";
+}
+
+TEST_F(ImportTest, WithoutAPasswordCodesAreStoredAsRead) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("Plain", "ABC-123") + "\r\n"));
+    PressImport();
+    EXPECT_EQ(Stored(ImportedIds().front(), "RegKey"), "ABC-123");
+}
+
+}  // namespace
+
+namespace {
+TEST_F(ImportTest, AReadOnlyCatalogueRefusesTheImportAndTheWindowStays) {
+    OpenImportWindow();
+    Choose(ImportFile(Line("A") + "\r\n"));
+    ASSERT_EQ(slOpen(DatabasePath(), "R"), 0);
+    Dialogs().expectMessage("Read-Only Catalogue", "is read-only", 1);
+    CheckOpenedCatalogue();
+    Dialogs().expectMessage("Read-Only Catalogue", "is read-only", 1);
+    PressImport();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(LicenceCount(), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(ImportTest, EscapeAtAFailedLineStopsLikeNo) {
+    OpenImportWindow();
+    RefuseTitle("Bad");
+    Dialogs().expectMessage("Import Failed", "Record# 1", -1);
+    Choose(ImportFile(Line("Bad") + "\r\n" + Line("B") + "\r\n"));
+    PressImport();
+    EXPECT_TRUE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1),
+              "Failed to Import All Records");
+    EXPECT_EQ(LicenceCount(), 0);
+    // The window is usable again: the same file imports once the catalogue takes it.
+    ASSERT_EQ(slExe("DROP TRIGGER refuse"), 0);
+    PressImport();
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Bad", "B"}));
+}
+}  // namespace

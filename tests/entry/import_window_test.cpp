@@ -1,0 +1,105 @@
+// The import window: opening it, browsing, the format check and its messages,
+// the help text.
+#include <string>
+#include <vector>
+
+#include "entry/import_check.h"
+#include "entry/import_fixture.h"
+
+namespace {
+
+TEST_F(ImportTest, OpensFromTheFileMenuWithItsControls) {
+    OpenImportWindow();
+    EXPECT_EQ(user.text(kImportForm, 0), "CSV Input");
+    EXPECT_EQ(user.text(kImportForm, importid::kFile), "Select File");
+    EXPECT_EQ(user.text(kImportForm, importid::kBrowse), "...");
+    EXPECT_EQ(user.text(kImportForm, importid::kVerify), "Verify Format");
+    EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1),
+              "Select a Comma-separated File to Import");
+}
+
+TEST_F(ImportTest, NeedsAnOpenCatalogue) {
+    Start();
+    App().currentDatabase.clear();
+    Dialogs().expectMessage("No Database Open", "There is no database open!", 1);
+    ASSERT_TRUE(user.menu(kMainForm, 9025));
+    EXPECT_FALSE(EZ_ISFORM(kImportForm));
+}
+
+TEST_F(ImportTest, BrowsePutsTheChosenPathInTheBoxAndCancelKeepsIt) {
+    OpenImportWindow();
+    Dialogs().expectOpenFile("/data/licences.csv").expectOpenFile("");
+    ASSERT_TRUE(user.click(kImportForm, importid::kBrowse));
+    EXPECT_EQ(user.text(kImportForm, importid::kFile), "/data/licences.csv");
+    ASSERT_TRUE(user.click(kImportForm, importid::kBrowse));
+    EXPECT_EQ(user.text(kImportForm, importid::kFile), "/data/licences.csv");
+    const auto dialogs = Dialogs().raisedOf(DialogKind::OpenFile);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "Select the Registration File");
+    EXPECT_EQ(dialogs[0].folder, "");
+    EXPECT_EQ(dialogs[0].filter, "CSV Text Files|*.csv;*.txt");
+}
+
+TEST_F(ImportTest, VerifyOnSelectFileDoesNothing) {
+    OpenImportWindow();
+    PressVerify();
+    EXPECT_TRUE(Dialogs().raised().empty());
+}
+
+TEST_F(ImportTest, VerifyTellsWhatTheCheckFound) {
+    OpenImportWindow();
+    const std::string ten = Line("A");
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "File is empty or does not contain Quoted-comma-separated columns"},
+        {"CR LF", ten + "\r\n" + ten + "\r\n", "File Appears to be Correct"},
+        {"CR", ten + "\r" + ten, "File Appears to be Correct"},
+        {"LF only", ten + "\n" + ten + "\n", "File Appears to be Correct"},
+        {"one line without an end", ten, "File Appears to be Correct"},
+        {"only Ctrl-Z", "\x1a", "File has no data"},
+        {"a blank line between records", ten + "\r\n\r\n" + ten + "\r\n",
+         "Columns are not Correct"},
+        {"a blank line in an LF file", ten + "\n\n" + ten + "\n", "Columns are not Correct"},
+        {"nine fields (no comments, no quotes)", "a,b,c,d,e,f,g,h,i,\r\n",
+         "Columns are not Correct"},
+        {"LF alone stays in a CR file's line", ten + "\n" + ten + "\r\n",
+         "Columns are not Correct"},
+        {"text past Ctrl-Z is not read", ten + "\r\n\x1agarbage\r\n", "File Appears to be Correct"},
+    };
+    for (const Case& c : cases) {
+        Choose(ImportFile(c.content));
+        Dialogs().expectMessage("File Check Failed", c.message, 1);
+        PressVerify();
+        ASSERT_EQ(Dialogs().pending(), 0u) << c.what;
+        EXPECT_EQ(Dialogs().raised().back().text, c.message) << c.what;
+        EXPECT_EQ(Dialogs().raised().back().form, "") << c.what;
+    }
+}
+
+TEST_F(ImportTest, TheCheckCountsLineEnds) {
+    const std::string ten = Line("A");
+    EXPECT_EQ(CheckImportPath(ImportFile(ten + "\r\n" + ten + "\r\n")).result, 2);
+    EXPECT_EQ(CheckImportPath(ImportFile(ten + "\n" + ten)).result, 2);
+    EXPECT_EQ(CheckImportPath(ImportFile(ten + "\r\n\r\n")).result, -1);
+    EXPECT_EQ(CheckImportPath(WorkFolder() + "missing.csv").message, "");
+}
+
+TEST_F(ImportTest, HelpListsTheTenFields) {
+    OpenImportWindow();
+    Dialogs().expectMessage("CSV Field Definition", "in the exact order", 1);
+    ASSERT_TRUE(user.toolbar(kImportForm, importid::kHelpButton));
+    const DialogRecord& help = Dialogs().raised().back();
+    EXPECT_EQ(help.form, kImportForm);
+    EXPECT_EQ(help.buttons, "Ok");
+    EXPECT_EQ(help.text,
+              "The Import File must include the following fields in the exact order:\r\n\r\n"
+              "Software Title: MANDITORY\r\nVersion\r\nRegistration Code\r\n"
+              "Purchase Date (YYYYMMDD)\r\nOrder Number\r\nPurchase Amount\r\nSeller Name\r\n"
+              "Product Website\r\nDownload URL\r\nComments\r\n");
+}
+
+}  // namespace
