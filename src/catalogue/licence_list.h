@@ -14,7 +14,7 @@ void RunSearch();
 
 // The search statement for a text: every blank-separated word (empty words
 // kept) must occur in one of six columns. The words are not part of the text:
-// each "?" takes the pattern of SearchPatterns() at the same position.
+// "?n" takes the n-th pattern of SearchPatterns(), one per distinct word.
 std::string BuildSearchSql(const std::string& text);
 std::vector<std::string> SearchPatterns(const std::string& text);
 

@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
+#include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
@@ -345,7 +346,7 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
 namespace {
 int WriteLicenceRecord(long long& id) {
     using namespace mainid;
-    if (RefuseSaveToReadOnlyCatalogue()) {
+    if (RefuseSaveToReadOnlyCatalogue() || RefuseSaveToDamagedCatalogue()) {
         return -1;  // nothing is asked or changed: every typed value stays
     }
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
