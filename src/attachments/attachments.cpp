@@ -138,12 +138,13 @@ std::string NumberedName(const std::string& name, int number) {
     return path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string();
 }
 
-// A name in the folder that nothing uses, for a copy being written.
-std::string TemporaryPath(const std::string& name) {
+// A name in the folder that nothing uses, for a copy being written. It is short
+// whatever the file's own name, and hidden, so no record can name it.
+std::string TemporaryPath() {
     static std::mt19937 generator{std::random_device{}()};
     for (;;) {
         const std::string path =
-            AttachmentFolder() + "." + name + "." + std::to_string(generator() % 1000000) + ".part";
+            AttachmentFolder() + ".copy-" + std::to_string(generator() % 1000000) + ".part";
         if (!fs::exists(path)) {
             return path;
         }
@@ -190,7 +191,7 @@ std::string CopyIntoFolder(const std::string& source, const std::string& name, b
         if (!fs::exists(status)) {
             // The copy gets its final name only when it is complete, so a copy that
             // fails or is cut off never stands under a name a record may hold.
-            const std::string temporary = TemporaryPath(candidate);
+            const std::string temporary = TemporaryPath();
             int failure = CopyWhole(source, temporary);
             if (failure == 0) {
                 fs::rename(temporary, destination, error);
