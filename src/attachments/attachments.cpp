@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -138,15 +139,35 @@ std::string NumberedName(const std::string& name, int number) {
     return path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string();
 }
 
+constexpr const char* kPartPrefix = ".copy-";
+constexpr const char* kPartSuffix = ".part";
+
 // A name in the folder that nothing uses, for a copy being written. It is short
 // whatever the file's own name, and hidden, so no record can name it.
 std::string TemporaryPath() {
     static std::mt19937 generator{std::random_device{}()};
     for (;;) {
         const std::string path =
-            AttachmentFolder() + ".copy-" + std::to_string(generator() % 1000000) + ".part";
+            AttachmentFolder() + kPartPrefix + std::to_string(generator() % 1000000) + kPartSuffix;
         if (!fs::exists(path)) {
             return path;
+        }
+    }
+}
+
+// Copies in progress that a program ended part way left behind. Only old ones
+// go: a copy of another program still running is recent.
+void RemoveAbandonedCopies() {
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code error;
+    for (fs::directory_iterator it(AttachmentFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const bool part = name.rfind(kPartPrefix, 0) == 0 && name.size() > 11 &&
+                          name.compare(name.size() - 5, 5, kPartSuffix) == 0;
+        std::error_code ignored;
+        if (part && it->is_regular_file(ignored) && it->last_write_time(ignored) < before) {
+            fs::remove(it->path(), ignored);
         }
     }
 }
@@ -355,6 +376,7 @@ std::vector<std::string> StoreAttachments(AttachmentNames& names, const Attachme
         KeepPreviousName(AttachmentKind::Installer, names.installer, previous.installer);
         return made;
     }
+    RemoveAbandonedCopies();
     StoreOne(AttachmentKind::LicenceFile, names.licence, previous.licence, made);
     StoreOne(AttachmentKind::Installer, names.installer, previous.installer, made);
     return made;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -444,6 +445,27 @@ TEST_F(AttachmentTest, FailedCopyLeavesNothingAndTheRecordKeepsItsName) {
     AttachAndSave("Keeper", 160, big);
     EXPECT_EQ(Stored(keeper, "LicenseFileName"), "big.lic");
     EXPECT_EQ(fs::file_size(FilesFolder() + "big.lic"), 1u << 20);
+}
+
+// A copy in progress when the program was ended stays under its hidden name,
+// never under a name a record holds; the next save clears away old ones.
+TEST_F(AttachmentTest, CopiesAbandonedPartWayAreClearedAwayWhenOld) {
+    fs::create_directories(FilesFolder());
+    const std::string old = FilesFolder() + ".copy-123456.part";
+    const std::string recent = FilesFolder() + ".copy-654321.part";
+    const std::string mine = FilesFolder() + ".copy-notes.txt";
+    for (const auto& path : {old, recent, mine}) {
+        WriteFile(path, "fragment");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    fs::last_write_time(recent, fs::file_time_type::clock::now());
+
+    AttachAndSave("Keeper", 160, Source("vendor", "app.lic", "x"));
+
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent)) << "it may be another program's copy in progress";
+    EXPECT_TRUE(fs::exists(mine)) << "not a copy in progress";
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "x");
 }
 
 // A record that could not be written names no copy: the copies made for it go.
