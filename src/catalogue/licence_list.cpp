@@ -335,6 +335,10 @@ void ShowRandomTip() {
     }
 }
 
+void ForgetReportedDamage() {
+    damageReported = false;
+}
+
 void ResetListState() {
     lastSortColumn = 0;
     lastSortDirection = 0;

@@ -30,5 +30,8 @@ void ShowRandomTip();
 // The tip box got the focus (a click into it).
 void OnTipBoxFocused();
 
+// Another catalogue was opened: a list it cannot read is told to the user again.
+void ForgetReportedDamage();
+
 // Back to the state at program start: no sorted column, no tip shown.
 void ResetListState();

@@ -71,6 +71,20 @@ TEST_F(CatalogueFaultsTest, DamagedPageIsReportedInsteadOfAShortList) {
     EXPECT_EQ(Dialogs().raised().size(), 1u);
 }
 
+// Another damaged catalogue opened from the File menu is told again, by its name.
+TEST_F(CatalogueFaultsTest, EachDamagedCatalogueOpenedIsTold) {
+    StartOnDamagedCatalogue();
+    const std::string other = Root() + "Other.db3";
+    std::filesystem::copy_file(DatabasePath(), other);
+    Dialogs().expectOpenFile(other).expectMessage(
+        "Damaged Catalogue", "The catalogue " + other + " is damaged: database disk image", 1);
+    constexpr int kOpenMenu = 9005;
+    ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(App().currentDatabase, other);
+    EXPECT_EQ(Status(1), "Catalogue Damaged");
+}
+
 TEST_F(CatalogueFaultsTest, NoSaveIsWrittenIntoADamagedCatalogue) {
     StartOnDamagedCatalogue();
     Dialogs().expectInput("Written Into Damage");
