@@ -1,12 +1,19 @@
 #include "attachments/attachments.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <system_error>
+#include <vector>
 
 #include "base/app_context.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/platform_paths.h"
+#include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
 #include "ui/ez.h"
@@ -96,29 +103,211 @@ void ReportCopyFailure(const std::string& destination, int number) {
               "Error!", "Okay");
 }
 
-// Copies the chosen file of one kind when the box still names it.
-void StoreOne(AttachmentKind kind) {
-    std::string& source = chosenPath[Index(kind)];
-    const std::string stored = FileNameOf(TrimBlanks(EZ_GETTEXT(kMainForm, Info(kind).nameBox)));
-    if (source.empty() || stored.empty() || TrimBlanks(FileNameOf(source)) != stored) {
-        return;  // nothing newly chosen for this kind
-    }
-    // The copy carries the stored (cleaned) name, so open and remove find it.
-    const std::string destination = CopyPath(stored);
+// The error number of a failed stream operation; the streams keep none of their own.
+int LastErrorNumber() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Whether two files hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b) {
     std::error_code error;
-    if (fs::exists(destination, error)) {
-        if (!fs::is_regular_file(destination, error)) {
-            ReportCopyFailure(destination, static_cast<int>(std::errc::is_a_directory));
+    const auto size = fs::file_size(a, error);
+    if (error || size != fs::file_size(b, error) || error) {
+        return false;
+    }
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(64 * 1024);
+    std::vector<char> y(x.size());
+    while (first && second) {
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(x.begin(), x.begin() + first.gcount(), y.begin())) {
+            return false;
         }
-        source.clear();
+    }
+    return first.eof() && second.eof();
+}
+
+// "app.lic", then "app (2).lic", "app (3).lic", ...
+std::string NumberedName(const std::string& name, int number) {
+    if (number == 1) {
+        return name;
+    }
+    const fs::path path(name);
+    return path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string();
+}
+
+constexpr const char* kPartPrefix = ".copy-";
+constexpr const char* kPartSuffix = ".part";
+
+// A name in the folder that nothing uses, for a copy being written. It is short
+// whatever the file's own name, and hidden, so no record can name it.
+std::string TemporaryPath() {
+    static std::mt19937 generator{std::random_device{}()};
+    for (;;) {
+        const std::string path =
+            AttachmentFolder() + kPartPrefix + std::to_string(generator() % 1000000) + kPartSuffix;
+        if (!fs::exists(path)) {
+            return path;
+        }
+    }
+}
+
+// Copies in progress that a program ended part way left behind. Only old ones
+// go: a copy of another program still running is recent.
+void RemoveAbandonedCopies() {
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code error;
+    for (fs::directory_iterator it(AttachmentFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const bool part = name.rfind(kPartPrefix, 0) == 0 && name.size() > 11 &&
+                          name.compare(name.size() - 5, 5, kPartSuffix) == 0;
+        std::error_code ignored;
+        if (part && it->is_regular_file(ignored) && it->last_write_time(ignored) < before) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+// Copies the whole file to `temporary`; 0, or the error number after the partial
+// copy has been deleted again.
+int CopyWhole(const std::string& source, const std::string& temporary) {
+    errno = 0;
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::vector<char> buffer(64 * 1024);
+    while (in && out) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        out.write(buffer.data(), in.gcount());
+    }
+    int number = 0;
+    if (!in.eof() || in.bad() || !out) {
+        number = LastErrorNumber();
+    }
+    out.close();
+    if (number == 0 && out.fail()) {
+        number = LastErrorNumber();
+    }
+    if (number != 0) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+    }
+    return number;
+}
+
+// Copies the chosen file into the attachment folder under a free name, or finds
+// its existing copy. The name the record is to keep, or empty (after telling the
+// user) when no copy could be made; `made` is true for a new copy.
+std::string CopyIntoFolder(const std::string& source, const std::string& name, bool& made) {
+    made = false;
+    std::string destination = CopyPath(name);
+    for (int number = 1; number < 10000; ++number) {
+        const std::string candidate = NumberedName(name, number);
+        destination = CopyPath(candidate);
+        std::error_code error;
+        const auto status = fs::symlink_status(destination, error);
+        if (!fs::exists(status)) {
+            // The copy gets its final name only when it is complete, so a copy that
+            // fails or is cut off never stands under a name a record may hold.
+            const std::string temporary = TemporaryPath();
+            int failure = CopyWhole(source, temporary);
+            if (failure == 0) {
+                fs::rename(temporary, destination, error);
+                if (error) {
+                    failure = error.value();
+                    fs::remove(temporary, error);
+                }
+            }
+            if (failure != 0) {
+                ReportCopyFailure(destination, failure);
+                return "";
+            }
+            made = true;
+            return candidate;
+        }
+        if (fs::is_regular_file(status) && SameContent(source, destination)) {
+            return candidate;  // the same file attached again
+        }
+    }
+    ReportCopyFailure(destination, static_cast<int>(std::errc::file_exists));
+    return "";
+}
+
+// Whether a file was chosen for this kind that the box still names.
+bool NewlyChosen(AttachmentKind kind, const std::string& name) {
+    const std::string& source = chosenPath[Index(kind)];
+    return !source.empty() && !name.empty() && TrimBlanks(FileNameOf(source)) == name;
+}
+
+// The box shows the name the record keeps; that is not an edit of the record.
+void ShowKeptName(AttachmentKind kind, const std::string& name) {
+    const int box = Info(kind).nameBox;
+    if (EZ_GETTEXT(kMainForm, box) != name) {
+        const long long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
+        EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);
+        EZ_SETTEXT(kMainForm, box, name);
+        EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, unsaved);
+    }
+}
+
+// Copies the chosen file of one kind when the box still names it; `name` becomes
+// the name the record keeps.
+void StoreOne(AttachmentKind kind, std::string& name, const std::string& previous,
+              std::vector<std::string>& made) {
+    if (!NewlyChosen(kind, name)) {
         return;
     }
-    fs::copy_file(source, destination, error);
-    if (error) {
-        ReportCopyFailure(destination, error.value());
+    bool newCopy = false;
+    const std::string kept = CopyIntoFolder(chosenPath[Index(kind)], name, newCopy);
+    chosenPath[Index(kind)].clear();
+    name = kept.empty() ? previous : kept;
+    if (newCopy) {
+        made.push_back(CopyPath(kept));
+    }
+    ShowKeptName(kind, name);
+}
+
+// No copy can be made: the record keeps the names it had.
+void KeepPreviousName(AttachmentKind kind, std::string& name, const std::string& previous) {
+    if (!NewlyChosen(kind, name)) {
         return;
     }
-    source.clear();
+    chosenPath[Index(kind)].clear();
+    name = previous;
+    ShowKeptName(kind, name);
+}
+
+// Whether a record other than `id` names this copy. A count that cannot be read
+// counts as named: the copy is then kept.
+bool OtherRecordNames(const std::string& name, long long id) {
+    const int set = slGetUnusedSetNumber();
+    const std::string statement =
+        "SELECT count(*) AS n FROM licenses WHERE SWID <> ? AND "
+        "(LicenseFileName = ? OR InstallFileName = ?)";
+    bool named = true;
+    if (slSelBind(statement, set,
+                  {slBuildBindDat(std::to_string(id)), slBuildBindDat(name), slBuildBindDat(name)},
+                  "E") == 0 &&
+        slGetRow(set)) {
+        named = slFN("n", set) != "0";
+    }
+    slCloseSet(set);
+    return named;
+}
+
+// Sets the kind's name column of the record; false after reporting the failure.
+bool WriteName(const char* column, long long id, const std::string& name) {
+    const std::string statement =
+        std::string("UPDATE licenses SET ") + column + " = ? WHERE SWID = ?";
+    if (slExeBind(statement, {slBuildBindDat(name), slBuildBindDat(std::to_string(id))}, "E") !=
+        0) {
+        ReportSqlError(statement);
+        return false;
+    }
+    return true;
 }
 
 // The row's column values for the shown record, or false when it cannot be read.
@@ -170,22 +359,34 @@ void BrowseAttachment(AttachmentKind kind) {
     MarkUnsaved();
 }
 
-void StoreAttachments() {
+std::vector<std::string> StoreAttachments(AttachmentNames& names, const AttachmentNames& previous) {
+    std::vector<std::string> made;
     const bool anyName =
         !TrimBlanks(EZ_GETTEXT(kMainForm, Info(AttachmentKind::LicenceFile).nameBox)).empty() ||
         !TrimBlanks(EZ_GETTEXT(kMainForm, Info(AttachmentKind::Installer).nameBox)).empty();
     if (!anyName) {
-        return;
+        return made;
     }
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "Saving Files...");
     if (chosenPath[0].empty() && chosenPath[1].empty()) {
-        return;
+        return made;
     }
     if (!EnsureAttachmentFolder()) {
-        return;
+        KeepPreviousName(AttachmentKind::LicenceFile, names.licence, previous.licence);
+        KeepPreviousName(AttachmentKind::Installer, names.installer, previous.installer);
+        return made;
     }
-    StoreOne(AttachmentKind::LicenceFile);
-    StoreOne(AttachmentKind::Installer);
+    RemoveAbandonedCopies();
+    StoreOne(AttachmentKind::LicenceFile, names.licence, previous.licence, made);
+    StoreOne(AttachmentKind::Installer, names.installer, previous.installer, made);
+    return made;
+}
+
+void DiscardAttachmentCopies(const std::vector<std::string>& made) {
+    for (const std::string& path : made) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
 }
 
 void OpenAttachment(AttachmentKind kind) {
@@ -238,16 +439,23 @@ void RemoveAttachment(AttachmentKind kind) {
     if (FileNameOf(name).empty() || !IsFile(path)) {
         return;
     }
-    std::error_code error;
-    if (!fs::remove(path, error) || error) {
-        EZ_MSGBOX(kMainForm,
-                  "Unable to Delete file:|" + path +
-                      "||Error:" + SignedNumberText(error ? error.value() : 0) + " returned",
-                  "Failed to Delete", "Okay");
+    // The record lets go of the copy first: a catalogue that cannot be written
+    // keeps both the name and the copy.
+    if (!WriteName(info.nameColumn, id, "")) {
         return;
     }
-    slExe(std::string("UPDATE licenses SET ") + info.nameColumn + " = '' WHERE SWID = '" +
-          std::to_string(id) + "'");
+    // Copies are shared by name: one that another record names stays.
+    if (!OtherRecordNames(name, id)) {
+        std::error_code error;
+        if (!fs::remove(path, error) || error) {
+            WriteName(info.nameColumn, id, name);
+            EZ_MSGBOX(kMainForm,
+                      "Unable to Delete file:|" + path +
+                          "||Error:" + SignedNumberText(error ? error.value() : 0) + " returned",
+                      "Failed to Delete", "Okay");
+            return;
+        }
+    }
     // The row is already updated: emptying the box is not an edit of the record.
     const long long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class AttachmentKind { LicenceFile, Installer };
 
@@ -12,12 +13,25 @@ enum class AttachmentKind { LicenceFile, Installer };
 void BrowseAttachment(AttachmentKind kind);
 // The open button: opens the stored copy with its associated program.
 void OpenAttachment(AttachmentKind kind);
-// The remove button: after a question, deletes the copy and clears the name.
+// The remove button: after a question, clears the name and then deletes the
+// copy, unless another record names it too.
 void RemoveAttachment(AttachmentKind kind);
 
-// The attachment step of saving: copies the files chosen since the last save
-// into the attachment folder (an existing copy of the same name is kept).
-void StoreAttachments();
+// The names a record keeps for its two kinds of attachment.
+struct AttachmentNames {
+    std::string licence;
+    std::string installer;
+};
+
+// The attachment step of saving, run before the record is written: copies the
+// files chosen since the last save into the attachment folder. `names` holds the
+// names the save would store and receives those the record is to keep: a copy
+// whose name is taken by a different file is stored as "name (2).ext", the same
+// file attached again keeps its copy, and a copy that fails (reported) leaves no
+// file and gives the `previous` name back. Returns the copies newly made.
+std::vector<std::string> StoreAttachments(AttachmentNames& names, const AttachmentNames& previous);
+// The record could not be written: the copies StoreAttachments made go again.
+void DiscardAttachmentCopies(const std::vector<std::string>& made);
 // Forgets files chosen but not saved (the pages were cleared or reloaded).
 void ForgetChosenAttachments();
 // Back to the state at program start: no remembered folders, nothing chosen.

@@ -43,7 +43,11 @@ void FillKeyCodeTypeCombos() {
             EZ_ADDITEM(kMainForm, box, description);
         }
     }
+    const bool failed = slSetFailure(1) != 0;
     slCloseSet(1);
+    if (failed) {
+        ReportSqlError(kKeyTypesSql);
+    }
 }
 
 void FillCategoryAndPaymentLists() {

@@ -97,19 +97,22 @@ bool ReadLicences(std::map<long long, std::vector<std::string>>& rows) {
         listed[EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, row)] = true;
     }
     const int set = slGetUnusedSetNumber();
-    if (slSel(kExportSql, set, "E") != 0) {
-        EZ_MSGBOX(kMainForm, "The licences could not be read:|" + slGetError() + "{!}", kTitle,
-                  "Okay");
-        return false;
-    }
-    while (slGetRow(set)) {
-        const long long swid = std::stoll("0" + slFN("swid", set));
-        if (listed.count(swid) != 0) {
-            rows[swid] = ReadFields(set);
+    bool read = slSel(kExportSql, set, "E") == 0;
+    if (read) {
+        while (slGetRow(set)) {
+            const long long swid = std::stoll("0" + slFN("swid", set));
+            if (listed.count(swid) != 0) {
+                rows[swid] = ReadFields(set);
+            }
         }
+        read = slSetFailure(set) == 0;
     }
     slCloseSet(set);
-    return true;
+    if (!read) {
+        EZ_MSGBOX(kMainForm, "The licences could not be read:|" + slGetError() + "{!}", kTitle,
+                  "Okay");
+    }
+    return read;
 }
 
 // Under a password the codes leave the catalogue in plain text: the user is

@@ -1,17 +1,21 @@
 #include "catalogue/licence_list.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
+#include "ui/ez_dialogs.h"
 #include "util/text.h"
 
 namespace {
@@ -19,21 +23,32 @@ namespace {
 int lastSortColumn = 0;
 int lastSortDirection = 0;
 int lastTip = 0;
+// The user has been told that the list cannot be read, and no list was read
+// whole since.
+bool damageReported = false;
 
 constexpr const char* kUnknownCategory = "Undefinded";
+// More words than this are refused: each is one bound value of the statement.
+constexpr size_t kMostSearchWords = 5000;
 const char* const kSearchColumns[] = {"title",       "RegKey",         "OrderNumber",
                                       "Seller_Info", "Seller_Website", "Comments"};
 
-// Category descriptions by id, read once per refresh instead of once per row.
-std::map<std::string, std::string> CategoryNames() {
+// Category descriptions by id, read once per refresh instead of once per row;
+// nothing when the table cannot be read to its end.
+std::optional<std::map<std::string, std::string>> CategoryNames() {
     std::map<std::string, std::string> names;
     slCloseSet(3);
-    if (slSel("SELECT * FROM categories", 3, "CE") == 0) {
+    bool read = slSel("SELECT * FROM categories", 3, "CE") == 0;
+    if (read) {
         while (slGetRow(3)) {
             names[slFN("Category_ID", 3)] = slFN("Description", 3);
         }
+        read = slSetFailure(3) == 0;
     }
     slCloseSet(3);
+    if (!read) {
+        return std::nullopt;
+    }
     return names;
 }
 
@@ -49,9 +64,14 @@ std::string ShownCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
-// Appends the rows of an open result set to the list; returns how many.
+// Appends the rows of an open result set to the list; returns how many, or -1
+// when the rows or the categories could not be read to their end.
 int AppendRows(int set) {
-    const auto categories = CategoryNames();
+    const auto found = CategoryNames();
+    if (!found) {
+        return -1;
+    }
+    const auto& categories = *found;
     int count = 0;
     while (slGetRow(set)) {
         const long long swid = TextToLong(slFN("SWID", set));
@@ -62,11 +82,25 @@ int AppendRows(int set) {
                     swid);
         ++count;
     }
-    return count;
+    return slSetFailure(set) == 0 ? count : -1;
 }
 
-// The category id the filter stands for, or "" for all.
-std::string FilterCategoryId() {
+// A list that could not be read whole is not shown as if it were all there is.
+// The user is told once until a list is read whole again; the status bar keeps
+// saying it on every refresh.
+void ShowUnreadableList() {
+    const std::string reason = slGetError();
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "Catalogue Damaged");
+    if (!damageReported) {
+        damageReported = true;
+        ReportDamagedCatalogue(reason);
+    }
+}
+
+// The category id the filter stands for, or "" for all; nothing when the
+// categories cannot be read.
+std::optional<std::string> FilterCategoryId() {
     std::string text = TrimBlanks(EZ_GETTEXT(kMainForm, mainid::kCategoryFilter));
     if (text == "{All}") {
         text.clear();
@@ -77,12 +111,15 @@ std::string FilterCategoryId() {
     }
     std::string id;
     slCloseSet(3);
-    if (slSelBind("SELECT * FROM categories WHERE Description = ?", 3, {slBuildBindDat(text)},
-                  "CE") == 0 &&
-        slGetRow(3)) {
+    const int selected = slSelBind("SELECT * FROM categories WHERE Description = ?", 3,
+                                   {slBuildBindDat(text)}, "CE");
+    if (selected == 0 && slGetRow(3)) {
         id = slFN("Category_ID", 3);
     }
     slCloseSet(3);
+    if (selected != 0) {
+        return std::nullopt;
+    }
     return id;
 }
 
@@ -113,9 +150,14 @@ void FillLicenceList(int /*mode*/) {
     }
     const int column = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
     const int direction = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection));
-    const std::string categoryId = FilterCategoryId();
+    const auto filter = FilterCategoryId();
+    if (!filter) {
+        ShowUnreadableList();
+        return;
+    }
+    const std::string& categoryId = *filter;
 
-    int count = 0;
+    int count = -1;
     slCloseSet(4);
     const int result = categoryId.empty() ? slSel("SELECT * FROM licenses", 4, "CE")
                                           : slSelBind("SELECT * FROM licenses WHERE CategoryID = ?",
@@ -124,6 +166,11 @@ void FillLicenceList(int /*mode*/) {
         count = AppendRows(4);
     }
     slCloseSet(4);
+    if (count < 0) {
+        ShowUnreadableList();
+        return;
+    }
+    damageReported = false;
 
     EZ_LVSORT(kMainForm, mainid::kLicenceList, column, direction);
     if (selected >= 0 && selected < count) {
@@ -134,25 +181,52 @@ void FillLicenceList(int /*mode*/) {
     ShowRandomTip();
 }
 
-std::string BuildSearchSql(const std::string& text) {
-    std::string condition;
-    for (size_t i = 0; i < SplitAtBlanks(text).size(); ++i) {
-        condition += " (";
-        for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
-            condition += std::string(c == 0 ? "" : " OR ") + kSearchColumns[c] + " like ?";
-        }
-        condition += " ) AND";
-    }
-    condition.resize(condition.size() - 4);
-    return "SELECT * FROM licenses where " + condition;
+namespace {
+// The distinct words of a search; the order does not change what matches.
+std::vector<std::string> SearchWords(const std::string& text) {
+    std::vector<std::string> words = SplitAtBlanks(text);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
 }
 
+// Word n (from 1) occurs in one of the columns: its pattern is bound once as ?n.
+std::string WordCondition(size_t n) {
+    std::string condition = "(";
+    for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
+        condition += std::string(c == 0 ? "" : " OR ") + kSearchColumns[c] + " LIKE ?" +
+                     std::to_string(n) + " ESCAPE '\\'";
+    }
+    return condition + ")";
+}
+
+// The conditions of words [first, last) joined by AND as a balanced tree, so a
+// search of thousands of words stays far below the engine's expression depth.
+std::string AllWords(size_t first, size_t last) {
+    if (last - first == 1) {
+        return WordCondition(first + 1);
+    }
+    const size_t middle = first + (last - first) / 2;
+    return "(" + AllWords(first, middle) + " AND " + AllWords(middle, last) + ")";
+}
+}  // namespace
+
+std::string BuildSearchSql(const std::string& text) {
+    return "SELECT * FROM licenses WHERE " + AllWords(0, SearchWords(text).size());
+}
+
+// "%" and "_" are searched as the characters they are, not as wildcards.
 std::vector<std::string> SearchPatterns(const std::string& text) {
     std::vector<std::string> patterns;
-    for (const auto& word : SplitAtBlanks(text)) {
-        for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
-            patterns.push_back("%" + word + "%");
+    for (const auto& word : SearchWords(text)) {
+        std::string pattern = "%";
+        for (char c : word) {
+            if (c == '\\' || c == '%' || c == '_') {
+                pattern += '\\';
+            }
+            pattern += c;
         }
+        patterns.push_back(pattern + "%");
     }
     return patterns;
 }
@@ -164,17 +238,31 @@ void RunSearch() {
         return;
     }
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    const std::vector<std::string> patterns = SearchPatterns(text);
+    if (patterns.size() > kMostSearchWords) {
+        EZ_MSGBOX(kMainForm,
+                  "The search has too many different words.|At most " +
+                      std::to_string(kMostSearchWords) + " can be searched at once.{!}",
+                  "Search Too Long", "Okay");
+        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "");
+        return;
+    }
     slCloseSet(3);
     const int set = slGetUnusedSetNumber();
     std::vector<SlBound> values;
-    for (const auto& pattern : SearchPatterns(text)) {
+    for (const auto& pattern : patterns) {
         values.push_back(slBuildBindDat(pattern));
     }
-    int count = 0;
+    int count = -1;
     if (slSelBind(BuildSearchSql(text), set, values, "CE") == 0) {
         count = AppendRows(set);
     }
     slCloseSet(set);
+    if (count < 0) {
+        ShowUnreadableList();
+        return;
+    }
+    damageReported = false;
     std::string status = "No Matches Found";
     if (count > 0) {
         status =
@@ -247,10 +335,15 @@ void ShowRandomTip() {
     }
 }
 
+void ForgetReportedDamage() {
+    damageReported = false;
+}
+
 void ResetListState() {
     lastSortColumn = 0;
     lastSortDirection = 0;
     lastTip = 0;
+    damageReported = false;
 }
 
 void OnTipBoxFocused() {

@@ -14,7 +14,7 @@ void RunSearch();
 
 // The search statement for a text: every blank-separated word (empty words
 // kept) must occur in one of six columns. The words are not part of the text:
-// each "?" takes the pattern of SearchPatterns() at the same position.
+// "?n" takes the n-th pattern of SearchPatterns(), one per distinct word.
 std::string BuildSearchSql(const std::string& text);
 std::vector<std::string> SearchPatterns(const std::string& text);
 
@@ -29,6 +29,9 @@ void ShowRandomTip();
 
 // The tip box got the focus (a click into it).
 void OnTipBoxFocused();
+
+// Another catalogue was opened: a list it cannot read is told to the user again.
+void ForgetReportedDamage();
 
 // Back to the state at program start: no sorted column, no tip shown.
 void ResetListState();

@@ -85,6 +85,7 @@ void ShowNewCatalogue() {
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, 0);
     // The filter, category and payment boxes must list this catalogue's entries,
     // not the last one's. Selecting "{All}" refreshes the list.
+    ForgetReportedDamage();
     FillCategoryAndPaymentLists();
     EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
     FillKeyCodeTypeCombos();

@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
+#include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
@@ -312,6 +313,19 @@ bool WriteRow(long long& id, const std::vector<ColumnValue>& row) {
     return true;
 }
 
+// The attachment names the shown record holds now ("" for a new record).
+AttachmentNames StoredAttachmentNames(bool isNew) {
+    const PageRecord& record = ShownPageRecord();
+    if (isNew || !record.loaded) {
+        return {};
+    }
+    const auto stored = [&record](const char* column) {
+        const auto found = record.stored.find(column);
+        return found == record.stored.end() ? std::string() : found->second;
+    };
+    return {stored("LicenseFileName"), stored("InstallFileName")};
+}
+
 // After a save the pages hold the record as written.
 void RememberSavedRecord(const std::vector<ColumnValue>& row, long copy) {
     PageRecord& record = ShownPageRecord();
@@ -345,7 +359,7 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
 namespace {
 int WriteLicenceRecord(long long& id) {
     using namespace mainid;
-    if (RefuseSaveToReadOnlyCatalogue()) {
+    if (RefuseSaveToReadOnlyCatalogue() || RefuseSaveToDamagedCatalogue()) {
         return -1;  // nothing is asked or changed: every typed value stays
     }
     EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
@@ -396,6 +410,12 @@ int WriteLicenceRecord(long long& id) {
             return -1;
         }
         const bool isNew = id <= 0;
+        // The copies are made first, so the record names only a complete copy
+        // and the name it was stored under.
+        AttachmentNames names{values.licenceFile, values.installFile};
+        const auto copies = StoreAttachments(names, StoredAttachmentNames(isNew));
+        values.licenceFile = names.licence;
+        values.installFile = names.installer;
         std::vector<ColumnValue> row = RowColumns(isNew, values, ids, ymd, amount);
         for (ColumnValue& c : row) {
             if (untouched.Column(c.column)) {
@@ -403,10 +423,10 @@ int WriteLicenceRecord(long long& id) {
             }
         }
         if (!WriteRow(id, row)) {
+            DiscardAttachmentCopies(copies);
             return -1;
         }
         RememberSavedRecord(row, isNew ? 1 : ShownPageRecord().copy);
-        StoreAttachments();
     }
     RefreshAfterSave(id, title, ids.listChanged);
     return 0;

@@ -21,7 +21,13 @@ int LoadNames(const std::string& statement, int set, const std::string& flags,
         }
         names[count] = slFN(descriptionColumn, set);
     }
+    // Rows that ended on a read error are not the whole list.
+    const bool failed = slSetFailure(set) != 0;
     slCloseSet(set);
+    if (failed) {
+        ReportSqlError(statement);
+        return 0;
+    }
     return count;
 }
 }  // namespace

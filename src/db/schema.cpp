@@ -67,44 +67,75 @@ void InsertSettingsRow() {
 }
 }  // namespace
 
+namespace {
+// A failed step of the creation: reported, and everything created so far undone.
+int AbandonSchema(const std::string& statement) {
+    ReportSqlError(statement);
+    slRollback();
+    return -1;
+}
+
+const std::vector<std::string>& DefaultRows() {
+    static const std::vector<std::string> rows = {
+        InsertEach("KeyCodeTypes", "KeyType_Description",
+                   {"Serial Number", "Previous Key", "Activation Code", "Registered Name",
+                    "Registered Email"}),
+        InsertEach("PayCodeTypes", "PayType_Description",
+                   {"Cash", "Credit Card", "PayPal", "Bitcoin", "Purchase Order"}),
+        InsertEach("Categories", "Description",
+                   {"Undefined", "Games", "Utilities", "Applications", "Multi-Media"}),
+        InsertEach("tips", "tip",
+                   {"Right-click a row to copy Serial Number to clipboard",
+                    "Double-Click Statusbar for the Full Database Location",
+                    "Use Quick-Entry when you want to Add Multiple Records",
+                    "Add new Categories & Keycodes by Simply Entering the Description in the "
+                    "Appropriate Box",
+                    "Turn These Tips On and Off from the Preferences Form",
+                    "Click the \"Quick Tip\" to Display a New Random Tip"}),
+    };
+    return rows;
+}
+}  // namespace
+
+// The tables and their default rows are one transaction: a creation that fails
+// or is cut off part way leaves a file without tables, never half a catalogue.
 int CreateSchema() {
+    // A deferred start: the first table's statement is the one that fails on a
+    // file that cannot be written, and is reported as such.
+    if (slExe("BEGIN", "E") != 0) {
+        ReportSqlError("BEGIN");
+        return -1;
+    }
     for (const auto& statement : SchemaStatements()) {
         if (slExe(statement, "E") != 0) {
-            ReportSqlError(statement);
-            return -1;
+            return AbandonSchema(statement);
         }
     }
     InsertSettingsRow();
-    slExe(InsertEach("KeyCodeTypes", "KeyType_Description",
-                     {"Serial Number", "Previous Key", "Activation Code", "Registered Name",
-                      "Registered Email"}),
-          "E");
-    slExe(InsertEach("PayCodeTypes", "PayType_Description",
-                     {"Cash", "Credit Card", "PayPal", "Bitcoin", "Purchase Order"}),
-          "E");
-    slExe(InsertEach("Categories", "Description",
-                     {"Undefined", "Games", "Utilities", "Applications", "Multi-Media"}),
-          "E");
-    slExe(InsertEach("tips", "tip",
-                     {"Right-click a row to copy Serial Number to clipboard",
-                      "Double-Click Statusbar for the Full Database Location",
-                      "Use Quick-Entry when you want to Add Multiple Records",
-                      "Add new Categories & Keycodes by Simply Entering the Description in the "
-                      "Appropriate Box",
-                      "Turn These Tips On and Off from the Preferences Form",
-                      "Click the \"Quick Tip\" to Display a New Random Tip"}),
-          "E");
+    for (const auto& rows : DefaultRows()) {
+        if (slExe(rows, "E") != 0) {
+            return AbandonSchema(rows);
+        }
+    }
     // Only succeeds when the full settings row could not be written.
     slExe("INSERT INTO system (ID,useassets) VALUES (1,0)", "E");
+    if (slCommit() != 0) {
+        return AbandonSchema("COMMIT");
+    }
     return 0;
 }
 
 int GetUndefinedCategoryId() {
     const int set = slGetUnusedSetNumber();
     int result = -1;
-    slSel("SELECT * FROM categories WHERE Description = 'Undefined'", set, "CE");
-    if (slGetRow(set)) {
+    // A select that failed, or stopped on a read error, says nothing about the
+    // category: adding another "Undefined" then would only add a duplicate.
+    if (slSel("SELECT * FROM categories WHERE Description = 'Undefined'", set, "CE") != 0) {
+        // result stays -1
+    } else if (slGetRow(set)) {
         result = std::atoi(slFN("Category_ID", set).c_str());
+    } else if (slSetFailure(set) != 0) {
+        // result stays -1
     } else if (slExe("INSERT INTO Categories (Description) VALUES ('Undefined')", "E") == 0) {
         result = static_cast<int>(slGetInsertID());
     }

@@ -4,7 +4,8 @@
 #include "base/numbers.h"
 #include "db/engine/sl.h"
 
-void LoadSettingsRow(bool includeShowTips) {
+namespace {
+void CopySettingsRow(bool includeShowTips) {
     if (!slGetRow(5)) {
         return;
     }
@@ -26,4 +27,12 @@ void LoadSettingsRow(bool includeShowTips) {
     s.LoginID = slFN("LoginID", 5);
     s.ServerPW = slFN("ServerPW", 5);
     s.Port = TextToLong(slFN("Port", 5));
+}
+}  // namespace
+
+// The set is closed as soon as its row is read: an open set holds a read lock on
+// the file, and every other program's write would fail while the program runs.
+void LoadSettingsRow(bool includeShowTips) {
+    CopySettingsRow(includeShowTips);
+    slCloseSet(5);
 }

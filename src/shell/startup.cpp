@@ -9,13 +9,13 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "catalogue/main_window.h"
+#include "catalogue/open_database.h"
 #include "catalogue/writable_check.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
 #include "protection/password_session.h"
-#include "protection/password_store.h"
 #include "shell/form_registry.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -23,9 +23,6 @@
 namespace {
 constexpr const char* kSettingsFileName = "kv.ini";
 constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
-// The section of the settings file that may replace the built-in password key.
-constexpr const char* kSecuritySection = "SECURITY";
-constexpr const char* kPasswordKeyKey = "PWKEY";
 
 // Set by each start: it ended with a fatal message.
 bool startFailed = false;
@@ -69,31 +66,51 @@ std::string FindSettingsFile() {
     return "";
 }
 
-// The last catalogue is used only when it still opens.
+// A remembered file that is a database but not a catalogue (or an empty file) is
+// left as it is; the user is told which file it was.
+void TellNotACatalogue(const std::string& file) {
+    EZ_MSGBOX("",
+              "The last catalogue used, " + file +
+                  ", is not a catalogue of this program.|The default catalogue is opened "
+                  "instead; the file is left as it is.{!}",
+              "Catalogue Not Opened", "Okay");
+}
+
+// The last catalogue is used only when it still opens and holds the catalogue's
+// tables.
 void TryLastDatabase() {
     const std::string last = IniRead(App().settingsFile, "LASTDB", "DB", "");
     if (last.empty() || !FileExists(last)) {
         return;
     }
     const int result = slOpen(last, "E");
+    const bool catalogue = result == 0 && MissingCatalogueTable() == 0;
     slClose();
-    if (result == 0) {
+    if (catalogue) {
         App().currentDatabase = last;
         App().dataFolder = FolderOf(last);
+    } else if (result == 0) {
+        TellNotACatalogue(last);
     }
+}
+
+// A file without any table is what a first start cut off while it created the
+// catalogue leaves (the creation is one transaction): it is created again.
+bool HoldsNoTable() {
+    const int set = slGetUnusedSetNumber();
+    const bool none = slSel("SELECT name FROM sqlite_master LIMIT 1", set, "E") == 0 &&
+                      !slGetRow(set) && slSetFailure(set) == 0;
+    slCloseSet(set);
+    return none;
 }
 
 int OpenOrCreateCurrentDatabase() {
     if (FileExists(App().currentDatabase)) {
-        return slOpen(App().currentDatabase, "E0");
+        const int opened = slOpen(App().currentDatabase, "E0");
+        return opened != 0 || !HoldsNoTable() ? opened : CreateSchema();
     }
     const int opened = slOpen(App().currentDatabase, "CE0");
     return opened != 0 ? opened : CreateSchema();
-}
-
-void StartCryptography() {
-    SetPasswordKey(
-        IniRead(App().settingsFile, kSecuritySection, kPasswordKeyKey, BuiltInPasswordKey()));
 }
 }  // namespace
 
@@ -116,7 +133,6 @@ int InitSession() {
             "computer||Processing Cannot Continue{i}");
         return -1;
     }
-    StartCryptography();
 
     app.dataFolder = FolderOf(app.settingsFile) + "databases/";
     if (!FolderExists(app.dataFolder) && !CreateFolder(app.dataFolder)) {
@@ -142,9 +158,9 @@ int InitSession() {
     slCloseSet(5);
     const int selected = slSel(kSettingsRowSql, 5, "CE");
     if (selected != 0) {
-        ShowFatalMessage(
-            "ERROR! Unable to Access Database Tables||Processing Cannot Continue. (Error=" +
-            SignedNumberText(selected) + "){i}");
+        ShowFatalMessage("ERROR! Unable to Access Database Tables in|" + app.currentDatabase +
+                         "||Processing Cannot Continue. (Error=" + SignedNumberText(selected) +
+                         "){i}");
         return -1;
     }
     LoadSettingsRow(true);

@@ -1,8 +1,14 @@
 // Licence files and installers attached to a licence: choosing, the copy made
 // when the record is saved, opening and removing it, and what goes wrong.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base/ini_file.h"
 #include "catalogue/catalogue_fixture.h"
@@ -226,21 +232,56 @@ TEST_F(AttachmentTest, NewRecordWithALicenceFileCreatesTheFolderAndStoresTheBare
     ExpectOpened(165, FilesFolder() + "app.lic");
 }
 
-TEST_F(AttachmentTest, SameNameInASecondRecordSharesTheFirstCopy) {
+// Different files of the same name each keep their own copy; the record names
+// the copy it got.
+TEST_F(AttachmentTest, SameNameOfADifferentFileGetsAFreeNameAndBothSurviveARemoval) {
     AttachAndSave("Keeper", 160, Source("first", "app.lic", "first"));
     AttachAndSave("Second", 160, Source("second", "app.lic", "second"));
     EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "first");
-    EXPECT_EQ(Stored(second, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(ReadFile(FilesFolder() + "app (2).lic"), "second");
+    EXPECT_EQ(Stored(second, "LicenseFileName"), "app (2).lic");
     OpenTitle("Second");
-    ExpectOpened(165, FilesFolder() + "app.lic");
+    EXPECT_EQ(Text(kLicenceFileName), "app (2).lic");
+    ExpectOpened(165, FilesFolder() + "app (2).lic");
 
-    // Removing it from one record removes it for both.
+    // A third, under the installer kind, and one without an extension.
+    AttachAndSave("Second", 285, Source("third", "app.lic", "third"));
+    EXPECT_EQ(Stored(second, "InstallFileName"), "app (3).lic");
+    AttachAndSave("Keeper", 285, Source("first", "README", "one"));
+    AttachAndSave("Second", 285, Source("second", "README", "two"));
+    EXPECT_EQ(Stored(second, "InstallFileName"), "README (2)");
+
+    // Removing one record's copy leaves the other record's.
+    OpenTitle("Second");
     Dialogs().expectMessage("Confirm License Removal", "Second ?", 1);
     ASSERT_TRUE(user.click(kMainForm, 170));
-    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
-    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app (2).lic"));
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "first");
     OpenTitle("Keeper");
-    ExpectNotFound(165, FilesFolder() + "app.lic");
+    ExpectOpened(165, FilesFolder() + "app.lic");
+}
+
+// The same file attached again, to another record or another kind, uses its
+// copy; a copy two records name stays until neither names it.
+TEST_F(AttachmentTest, SameFileAttachedAgainSharesItsCopyUntilNoRecordNamesIt) {
+    const std::string source = Source("vendor", "app.lic", "the same");
+    AttachAndSave("Keeper", 160, source);
+    AttachAndSave("Second", 160, source);
+    EXPECT_EQ(Stored(second, "LicenseFileName"), "app.lic");
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app (2).lic"));
+
+    OpenTitle("Second");
+    Dialogs().expectMessage("Confirm License Removal", "Second ?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_EQ(Status(2), "File Removed");
+    EXPECT_EQ(Stored(second, "LicenseFileName"), "");
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "the same") << "Keeper still names it";
+
+    OpenTitle("Keeper");
+    Dialogs().expectMessage("Confirm License Removal", "Keeper ?", 1);
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
 }
 
 TEST_F(AttachmentTest, ChosenButNotSavedCopiesNothing) {
@@ -330,21 +371,22 @@ TEST_F(AttachmentTest, FileThatVanishedBeforeTheSaveIsReportedAndTheRecordSaved)
         "Error!", "Unable to Copy File: " + FilesFolder() + "app.lic|Error Code: 2 returned", 1);
     PressSave();
     EXPECT_EQ(Status(2), "Record Saved");
-    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "") << "the record names no missing copy";
+    EXPECT_EQ(Text(kLicenceFileName), "");
     EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
     EXPECT_EQ(ReadFile(FilesFolder() + "setup.exe"), "installer");
+    EXPECT_EQ(Stored(keeper, "InstallFileName"), "setup.exe");
 }
 
-TEST_F(AttachmentTest, DestinationThatIsAFolderIsReportedAndLeftAlone) {
+TEST_F(AttachmentTest, DestinationThatIsAFolderIsLeftAloneAndTheCopyTakesAFreeName) {
     fs::create_directories(FilesFolder() + "app.lic");
     WriteFile(FilesFolder() + "app.lic/inside.txt", "untouched");
     OpenTitle("Keeper");
     Choose(160, Source("vendor", "app.lic", "x"));
-    Dialogs().expectMessage("Error!",
-                            "Unable to Copy File: " + FilesFolder() + "app.lic|Error Code:", 1);
     PressSave();
     EXPECT_EQ(Status(2), "Record Saved");
-    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app (2).lic");
+    EXPECT_EQ(ReadFile(FilesFolder() + "app (2).lic"), "x");
     EXPECT_TRUE(fs::is_directory(FilesFolder() + "app.lic"));
     EXPECT_EQ(ReadFile(FilesFolder() + "app.lic/inside.txt"), "untouched");
 }
@@ -359,9 +401,105 @@ TEST_F(AttachmentTest, FolderThatCannotBeCreatedIsReportedAndTheRecordSaved) {
         "Unable to Create Subfolder (" + DataFolder() + "files) for files|Error Code:", 1);
     PressSave();
     EXPECT_EQ(Status(2), "Record Saved");
-    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
-    EXPECT_EQ(Stored(keeper, "InstallFileName"), "setup.exe");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
+    EXPECT_EQ(Stored(keeper, "InstallFileName"), "");
     EXPECT_EQ(ReadFile(DataFolder() + "files"), "a file where the folder should be");
+}
+
+// A copy that fails part way (the disk full after the first part, a source that
+// cannot be read) leaves no file under any name, and the record keeps the name
+// it had; the next try copies the file whole.
+TEST_F(AttachmentTest, FailedCopyLeavesNothingAndTheRecordKeepsItsName) {
+    AttachAndSave("Keeper", 160, Source("old", "old.lic", "the old one"));
+    const std::string big = Source("vendor", "big.lic", std::string(1 << 20, 'b'));
+    const struct {
+        const char* name;
+        std::string source;
+        rlim_t fileSizeLimit;
+    } cases[] = {
+        {"disk full part way", big, 256 * 1024},
+        {"source cannot be read", "/proc/self/mem", RLIM_INFINITY},
+    };
+    struct rlimit original {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenTitle("Keeper");
+        Choose(160, c.source);
+        struct rlimit limit = original;
+        limit.rlim_cur = std::min(c.fileSizeLimit, original.rlim_max);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        Dialogs().expectMessage("Error!", "Unable to Copy File: " + FilesFolder(), 1);
+        PressSave();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_EQ(Stored(keeper, "LicenseFileName"), "old.lic");
+        EXPECT_EQ(Text(kLicenceFileName), "old.lic");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(FilesFolder())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"old.lic"}) << "no fragment under any name";
+    }
+    AttachAndSave("Keeper", 160, big);
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "big.lic");
+    EXPECT_EQ(fs::file_size(FilesFolder() + "big.lic"), 1u << 20);
+}
+
+// A copy in progress when the program was ended stays under its hidden name,
+// never under a name a record holds; the next save clears away old ones.
+TEST_F(AttachmentTest, CopiesAbandonedPartWayAreClearedAwayWhenOld) {
+    fs::create_directories(FilesFolder());
+    const std::string old = FilesFolder() + ".copy-123456.part";
+    const std::string recent = FilesFolder() + ".copy-654321.part";
+    const std::string mine = FilesFolder() + ".copy-notes.txt";
+    for (const auto& path : {old, recent, mine}) {
+        WriteFile(path, "fragment");
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    fs::last_write_time(recent, fs::file_time_type::clock::now());
+
+    AttachAndSave("Keeper", 160, Source("vendor", "app.lic", "x"));
+
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(recent)) << "it may be another program's copy in progress";
+    EXPECT_TRUE(fs::exists(mine)) << "not a copy in progress";
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "x");
+}
+
+// A record that could not be written names no copy: the copies made for it go.
+TEST_F(AttachmentTest, CopiesOfASaveThatFailedAreDeletedAgain) {
+    OpenTitle("Keeper");
+    Choose(160, Source("vendor", "app.lic", "x"));
+    ASSERT_EQ(slExe("CREATE TRIGGER refuse BEFORE UPDATE ON licenses BEGIN "
+                    "SELECT RAISE(ABORT, 'refused'); END",
+                    "E"),
+              0);
+    Dialogs().expectMessage("refused");
+    PressSave();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_NE(Status(2), "Record Saved");
+    EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
+}
+
+// Remove on a catalogue that cannot be written: the record keeps naming the
+// copy, and the copy stays.
+TEST_F(AttachmentTest, RemoveThatCannotClearTheRecordKeepsTheCopy) {
+    AttachAndSave("Keeper", 160, Source("vendor", "app.lic", "x"));
+    OpenTitle("Keeper");
+    ASSERT_EQ(slExe("CREATE TRIGGER refuse BEFORE UPDATE ON licenses BEGIN "
+                    "SELECT RAISE(ABORT, 'refused'); END",
+                    "E"),
+              0);
+    Dialogs().expectMessage("Confirm License Removal", "Keeper ?", 1);
+    Dialogs().expectMessage("refused");
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "x");
+    EXPECT_EQ(Stored(keeper, "LicenseFileName"), "app.lic");
+    EXPECT_EQ(Text(kLicenceFileName), "app.lic");
+    EXPECT_NE(Status(2), "File Removed");
 }
 
 }  // namespace

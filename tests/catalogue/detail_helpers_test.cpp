@@ -1,6 +1,9 @@
 // The checks and conversions the detail page applies to typed values.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/clock.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
@@ -82,16 +85,27 @@ TEST(TrimBlanks, TrimsBlanksOnly) {
     EXPECT_EQ(TrimBlanks("   "), "");
 }
 
-TEST(SearchSql, OneConditionPerWordIncludingEmptyWords) {
-    const std::string one = BuildSearchSql("office");
-    EXPECT_EQ(one,
-              "SELECT * FROM licenses where  (title like ? OR RegKey like ? OR OrderNumber like ? "
-              "OR Seller_Info like ? OR Seller_Website like ? OR Comments like ? )");
+TEST(SearchSql, OnePatternPerDistinctWordWithItsWildcardsEscaped) {
+    EXPECT_EQ(BuildSearchSql("office"),
+              "SELECT * FROM licenses WHERE (title LIKE ?1 ESCAPE '\\' OR RegKey LIKE ?1 ESCAPE "
+              "'\\' OR OrderNumber LIKE ?1 ESCAPE '\\' OR Seller_Info LIKE ?1 ESCAPE '\\' OR "
+              "Seller_Website LIKE ?1 ESCAPE '\\' OR Comments LIKE ?1 ESCAPE '\\')");
     const std::string two = BuildSearchSql("office 2010");
-    EXPECT_EQ(two, one + " AND" + one.substr(std::string("SELECT * FROM licenses where ").size()));
-    // Two blanks in a row give an empty word, which is kept.
-    EXPECT_EQ(SearchPatterns("a  b").size(), 18u);
-    EXPECT_EQ(SearchPatterns("a  b")[6], "%%");
-    EXPECT_EQ(SearchPatterns("it's")[0], "%it's%");
+    EXPECT_NE(two.find(" AND "), std::string::npos);
+    EXPECT_NE(two.find("?2 "), std::string::npos);
+    EXPECT_EQ(two.find("?3"), std::string::npos);
+    const struct {
+        const char* text;
+        std::vector<std::string> patterns;
+    } cases[] = {
+        // Two blanks in a row give an empty word, which is kept.
+        {"a  b", {"%%", "%a%", "%b%"}},
+        {"b a b", {"%a%", "%b%"}},
+        {"it's", {"%it's%"}},
+        {"50%_off\\", {"%50\\%\\_off\\\\%"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SearchPatterns(c.text), c.patterns) << c.text;
+    }
 }
 }  // namespace

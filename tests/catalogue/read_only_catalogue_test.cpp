@@ -132,6 +132,33 @@ TEST_F(ReadOnlyCatalogueTest, ReadOnlyOpenIsToldOnceAndRefusesSaves) {
     EXPECT_EQ(Bytes(DatabasePath()), before) << "the catalogue never changes";
 }
 
+// Remove on a catalogue that cannot be written: the record cannot let go of
+// the copy, so the copy stays and the record still names it.
+TEST_F(ReadOnlyCatalogueTest, RemoveKeepsTheCopyWhenTheRecordCannotBeCleared) {
+    MakeCatalogueWithEditor();
+    ASSERT_EQ(slOpen(DatabasePath(), "E"), 0);
+    ASSERT_EQ(slExe("UPDATE licenses SET LicenseFileName = 'app.lic'", "E"), 0);
+    slClose();
+    std::filesystem::create_directories(FilesFolder());
+    WriteFile(FilesFolder() + "app.lic", "the copy");
+    StartProgram();
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    ASSERT_EQ(slOpen(DatabasePath(), "R"), 0);
+    Dialogs().expectMessage(kNoticeTitle, Notice(DatabasePath()), 1);
+    CheckOpenedCatalogue();
+
+    OpenTitle("Editor");
+    Dialogs()
+        .expectMessage("Confirm License Removal", "Editor ?", 1)
+        .expectMessage("readonly database");
+    ASSERT_TRUE(user.click(kMainForm, 170));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(ReadFile(FilesFolder() + "app.lic"), "the copy");
+    EXPECT_EQ(slSelStr("SELECT LicenseFileName FROM licenses"), "app.lic");
+    EXPECT_EQ(Text(kLicenceFileName), "app.lic");
+    EXPECT_NE(Status(2), "File Removed");
+}
+
 #ifdef KORVANE_HAS_WRITE_LOCK
 // A catalogue that another program holds locked at start-up: told once after it
 // opens, saves refused; once the lock has gone the next save goes through.

@@ -219,14 +219,15 @@ TEST_F(SchemaTest, SettingsRowHoldsTheCurrentPathsAndItsStartingValues) {
 }
 
 // A file that already holds one of the tables: creation stops at that table,
-// reports it once, keeps what was created and returns -1.
+// reports it once, undoes what it created and returns -1.
 TEST_F(SchemaTest, ExistingTableStopsCreationWithOneReport) {
     const struct {
         const char* existing;
         std::vector<std::string> tablesAfter;
     } cases[] = {
         {"licenses", {"licenses"}},
-        {"Categories", {"Categories", "licenses", "KeyCodeTypes", "PayCodeTypes"}},
+        // The creation is one change: the tables made before the failure go again.
+        {"Categories", {"Categories"}},
     };
     int round = 0;
     for (const auto& c : cases) {

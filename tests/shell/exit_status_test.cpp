@@ -64,11 +64,11 @@ TEST_F(ExitStatusTest, EachFatalStartEndsWithStatusOne) {
          "Unable to Open the Database!"},
         {"catalogue without its tables",
          [this] {
-             const std::string other = Root() + "plain.db3";
+             fs::create_directories(ProgramFolder() + "databases");
+             const std::string other = ProgramFolder() + "databases/Korvane.db3";
              ASSERT_EQ(slOpen(other, "C"), 0);
              ASSERT_EQ(slExe("CREATE TABLE notes (line text)", "E"), 0);
              slClose();
-             WriteFile(ProgramFolder() + "kv.ini", "[LASTDB]\nDB=" + other + "\n");
          },
          "Unable to Access Database Tables"},
     };

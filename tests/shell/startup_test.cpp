@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "base/ini_file.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
+#include "db/schema.h"
+#include "protection/password_store.h"
 #include "shell/program_reset.h"
 #include "shell/startup.h"
 #include "support/driver.h"
@@ -250,19 +253,125 @@ TEST_F(StartUpTest, FailingSchemaReportsTheStatementThenTheThirdFatalMessage) {
     EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "exactly one line";
 }
 
-TEST_F(StartUpTest, LastDatabaseWithoutCatalogueTablesEndsWithTheFourthFatalMessage) {
-    const std::string other = Root() + "other/plain.db3";
+// A remembered file that is a database but no catalogue (other tables, or no
+// bytes at all) is named to the user and left as it is; the default catalogue
+// is opened instead and remembered.
+TEST_F(StartUpTest, LastDatabaseThatIsNoCatalogueFallsBackToTheDefaultAndIsNamed) {
+    const std::string foreign = Root() + "other/plain.db3";
     fs::create_directories(Root() + "other");
-    ASSERT_EQ(slOpen(other, "C"), 0);
+    ASSERT_EQ(slOpen(foreign, "C"), 0);
+    ASSERT_EQ(slExe("CREATE TABLE notes (line text); INSERT INTO notes VALUES ('mine')", "E"), 0);
+    slClose();
+    const std::string empty = Root() + "other/empty.db3";
+    WriteFile(empty, "");
+    const struct {
+        const char* name;
+        std::string last;
+    } cases[] = {{"other tables", foreign}, {"no bytes", empty}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EZ_RESET();
+        slClose();
+        ResetProgramState();
+        EZ_SETAPPPATH(ProgramFolder());
+        WriteFile(ProgramIni(), "[LASTDB]\nDB=" + c.last + "\n");
+        const std::string before = ReadFile(c.last);
+        Dialogs().expectMessage(
+            "Catalogue Not Opened",
+            "The last catalogue used, " + c.last + ", is not a catalogue of this program.", 1);
+
+        StartProgram();
+
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        ExpectRunningOn(DefaultDatabase());
+        EXPECT_EQ(ReadFile(c.last), before) << "the file is left as it is";
+        EXPECT_FALSE(fs::exists(c.last + "-journal"));
+    }
+}
+
+// The default catalogue itself holding other tables: the start ends, and the
+// message names the file.
+TEST_F(StartUpTest, DefaultFileWithoutCatalogueTablesEndsWithTheFourthFatalMessage) {
+    fs::create_directories(ProgramDataFolder());
+    ASSERT_EQ(slOpen(DefaultDatabase(), "C"), 0);
     ASSERT_EQ(slExe("CREATE TABLE notes (line text)", "E"), 0);
     slClose();
-    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + other + "\n");
 
-    StartExpectingFatal(
-        "ERROR! Unable to Access Database Tables||Processing Cannot Continue. (Error= 1)");
-    EXPECT_EQ(App().currentDatabase, other);
+    StartExpectingFatal("ERROR! Unable to Access Database Tables in|" + DefaultDatabase() +
+                        "||Processing Cannot Continue. (Error= 1)");
+    EXPECT_EQ(App().currentDatabase, DefaultDatabase());
     EXPECT_EQ(IniRead(ProgramIni(), "LASTDATE", "DB", "-"), "-") << "nothing is remembered";
-    EXPECT_FALSE(fs::exists(DefaultDatabase()));
+}
+
+// The first start creates the catalogue as one change: a failure part way, or
+// the program killed part way, leaves a file the next start accepts and builds.
+TEST_F(StartUpTest, CreationCutOffPartWayIsBuiltWholeByTheNextStart) {
+    const auto failAt = [](const char* table) {
+        return [table](const std::string& statement) {
+            return statement.rfind(std::string("CREATE TABLE ") + table, 0) == 0 ? 10 : 0;
+        };
+    };
+    slSetStatementFault(failAt("system"));
+    Dialogs().expectMessage("SQL Statement: CREATE TABLE system");
+    StartExpectingFatal(
+        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=-1)");
+    slSetStatementFault({});
+    ASSERT_TRUE(fs::exists(DefaultDatabase()));
+    ASSERT_EQ(slOpen(DefaultDatabase(), "E"), 0);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM sqlite_master"), "0") << "nothing half made stays";
+    slClose();
+
+    // Killed after three tables, inside the creation.
+    EXPECT_EXIT(
+        {
+            fs::remove(DefaultDatabase());
+            slSetStatementFault([](const std::string& statement) {
+                if (statement.rfind("CREATE TABLE Categories", 0) == 0) {
+                    std::_Exit(9);
+                }
+                return 0;
+            });
+            // What the first start does with a missing default catalogue.
+            App().currentDatabase = DefaultDatabase();
+            App().dataFolder = ProgramDataFolder();
+            if (slOpen(DefaultDatabase(), "CE0") == 0) {
+                CreateSchema();
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(9), "");
+    ASSERT_TRUE(fs::exists(DefaultDatabase()));
+
+    EZ_RESET();
+    slClose();
+    ResetProgramState();
+    EZ_SETAPPPATH(ProgramFolder());
+    StartProgram();
+
+    ExpectRunningOn(DefaultDatabase());
+    const struct {
+        const char* table;
+        const char* rows;
+    } tables[] = {{"licenses", "0"},   {"KeyCodeTypes", "5"}, {"PayCodeTypes", "5"},
+                  {"Categories", "5"}, {"system", "1"},       {"Devices", "0"},
+                  {"tips", "6"}};
+    for (const auto& t : tables) {
+        EXPECT_EQ(slSelStr(std::string("SELECT count(*) FROM ") + t.table), t.rows) << t.table;
+    }
+    EXPECT_EQ(App().dataFolder, ProgramDataFolder());
+}
+
+// The key that stored passwords are enciphered under is part of the file format:
+// a "SECURITY" section in the settings file changes nothing.
+TEST_F(StartUpTest, SettingsFileCannotReplaceThePasswordKey) {
+    fs::create_directories(ProgramDataFolder());
+    MakeCatalogue(DefaultDatabase());
+    WriteFile(ProgramIni(), "[SECURITY]\nPWKEY=another key\n");
+
+    StartProgram();
+
+    ExpectRunningOn(DefaultDatabase());
+    EXPECT_EQ(PasswordKey(), BuiltInPasswordKey());
 }
 
 // A remembered catalogue that cannot be used is replaced by the default one,

@@ -5,6 +5,7 @@
 // with character 13.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ int slCheckWritable();
 // its first row, returns the error number and leaves the set empty.
 int slSel(const std::string& statement, int set, const std::string& flags = "");
 // Nonzero while a row was fetched, 0 after the last (or for an unknown set).
+// A fetch that fails also gives 0: slSetFailure tells the two apart.
 int slGetRow(int set);
+// 0 while the set's rows ended normally (or have not ended); the engine's error
+// number when a fetch failed part way, so the rows read are not all there are.
+int slSetFailure(int set);
 // The value of a column of the current row, by name without regard to case;
 // NULL and unknown columns give an empty text; blobs are returned byte for byte.
 std::string slFN(const std::string& column, int set);
@@ -61,7 +66,15 @@ long long slGetInsertID();
 // them. A call made with no database open fails with 21 and "no database is open".
 std::string slGetError();
 int slGetErrorNumber();
+// The engine's reason when any call since the open found the file damaged (a
+// malformed page, not a database); empty otherwise.
+std::string slDamage();
 int slIsTableNameValid(const std::string& name);
+// For tests of what a failure part way leaves behind: called with the text of
+// each statement slExe and slExeBind are about to run; a non-zero answer fails
+// that statement with this error number, as if the engine had. An empty
+// function removes it.
+void slSetStatementFault(std::function<int(const std::string&)> fault);
 // Transactions for callers that write several statements as one change.
 int slBegin();
 int slCommit();

@@ -15,6 +15,13 @@ sqlite3* gConnection = nullptr;
 std::map<int, ResultSet> gSets;
 int gLastErrorNumber = 0;
 std::string gLastErrorText;
+// The engine's reason when the open file was found damaged; empty while none was.
+std::string gDamage;
+
+bool ShowsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 // SQLite reads a name that starts with "file:" as a URI; a relative file of that
 // name is meant as a plain file, so it is opened through "./".
@@ -57,7 +64,11 @@ int RecordFailure(int code, const std::string& text) {
 }
 
 int RecordEngineFailure(int code) {
-    return RecordFailure(code, gConnection ? sqlite3_errmsg(gConnection) : sqlite3_errstr(code));
+    RecordFailure(code, gConnection ? sqlite3_errmsg(gConnection) : sqlite3_errstr(code));
+    if (gConnection && ShowsDamage(code) && gDamage.empty()) {
+        gDamage = gLastErrorText;
+    }
+    return code;
 }
 
 int FailNoDatabase() {
@@ -107,6 +118,7 @@ int slOpen(const std::string& file, const std::string& flags) {
 void slClose() {
     gSets.clear();  // statements are finalized before their connection closes
     ForgetCachedStatement();
+    gDamage.clear();
     if (gConnection) {
         sqlite3_close(gConnection);
         gConnection = nullptr;
@@ -157,6 +169,10 @@ long long slGetInsertID() {
         return 0;
     }
     return sqlite3_last_insert_rowid(gConnection);
+}
+
+std::string slDamage() {
+    return gDamage;
 }
 
 std::string slGetError() {

@@ -1,5 +1,6 @@
 // Statements that change data: plain and with bound values, and the helpers every
 // engine call uses to prepare, bind, run and read a statement.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,27 @@ int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values) {
     return SQLITE_OK;
 }
 
+namespace {
+std::function<int(const std::string&)>& StatementFault() {
+    static std::function<int(const std::string&)> fault;
+    return fault;
+}
+
+int InjectedFault(sqlite3_stmt* statement) {
+    if (!StatementFault()) {
+        return SQLITE_OK;
+    }
+    const char* text = sqlite3_sql(statement);
+    const int rc = StatementFault()(text ? text : "");
+    return rc == SQLITE_OK ? SQLITE_OK : RecordFailure(rc, sqlite3_errstr(rc));
+}
+}  // namespace
+
 int RunToEnd(sqlite3_stmt* statement) {
-    int rc;
+    int rc = InjectedFault(statement);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
     do {
         rc = sqlite3_step(statement);
     } while (rc == SQLITE_ROW);
@@ -158,6 +178,10 @@ SlBound slBuildBindDat(const std::string& value, const std::string& flags) {
     bound.value = value;
     bound.isText = HasFlag(flags, "T");
     return bound;
+}
+
+void slSetStatementFault(std::function<int(const std::string&)> fault) {
+    StatementFault() = std::move(fault);
 }
 
 SlBound slBindNull() {

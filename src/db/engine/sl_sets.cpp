@@ -108,6 +108,9 @@ int SelectIntoSet(const std::string& text, int set, const std::vector<SlBound>& 
     }
     entry.rowPending = (rc == SQLITE_ROW);
     entry.finished = (rc == SQLITE_DONE);
+    if (entry.finished) {
+        sqlite3_reset(statement.get());
+    }
     entry.statement = std::move(statement);
     return 0;
 }
@@ -156,9 +159,16 @@ int slGetRow(int set) {
     }
     entry->finished = true;
     if (rc != SQLITE_DONE) {
-        RecordEngineFailure(rc);
+        entry->failure = RecordEngineFailure(rc);
     }
+    // A statement holds its read lock until it is reset, also after its last row.
+    sqlite3_reset(entry->statement.get());
     return 0;
+}
+
+int slSetFailure(int set) {
+    const auto found = Sets().find(set);
+    return found == Sets().end() ? 0 : found->second.failure;
 }
 
 std::string slFN(const std::string& column, int set) {

@@ -25,6 +25,8 @@ struct ResultSet {
     bool rowPending = false;
     bool onRow = false;
     bool finished = true;
+    // The engine's error number when a fetch failed: the rows ended early.
+    int failure = 0;
 };
 
 // nullptr while no database is open.
@@ -34,7 +36,8 @@ std::map<int, ResultSet>& Sets();
 // Remember a failure so that slGetError/slGetErrorNumber can report it later;
 // both return the error number.
 int RecordFailure(int code, const std::string& text);
-// The connection's own message for a failure it just reported.
+// The connection's own message for a failure it just reported. A failure that
+// shows the file damaged is also kept as the catalogue's damage (slDamage).
 int RecordEngineFailure(int code);
 int FailNoDatabase();
 
