@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -214,6 +215,52 @@ QString dateDisplayFormat(const std::string& format) {
     return body;
 }
 
+// Keeps the whole text of a multi-line box in view by choosing the largest
+// face, from the designed one down, in which the wrapped text fits the box.
+class TextFitter : public QObject {
+  public:
+    explicit TextFitter(QPlainTextEdit* edit)
+        : QObject(edit), edit_(edit), points_(edit->font().pointSizeF()) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->viewport()->installEventFilter(this);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == edit_->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+  private:
+    void fit() {
+        if (points_ <= 0)
+            return;
+        const qreal margin = edit_->document()->documentMargin();
+        const QRectF room(0, 0, edit_->viewport()->width() - 2 * margin - 2,
+                          edit_->viewport()->height() - 2 * margin);
+        const QString text = edit_->toPlainText();
+        QFont font = edit_->font();
+        qreal points = points_;
+        for (; points > kSmallest; points -= 0.5) {
+            font.setPointSizeF(points);
+            const QRectF needed = QFontMetricsF(font).boundingRect(
+                QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
+            if (needed.height() <= room.height())
+                break;
+        }
+        font.setPointSizeF(std::max(points, kSmallest));
+        if (font != edit_->font())
+            edit_->setFont(font);
+    }
+
+    static constexpr qreal kSmallest = 7.0;
+    QPlainTextEdit* edit_;
+    qreal points_;
+};
+
 }  // namespace
 
 void installControlFilter(QWidget* widget, int serial, int id) {
@@ -261,7 +308,11 @@ void placeControl(Control& c) {
     QRectF u = c.units;
     if (c.kind == Kind::Combo)
         u.setHeight(std::min(u.height(), kComboRows));
-    const QRect r = toPixelRect(u);
+    QRect r = toPixelRect(u);
+    // A date box shows its whole date: it is never narrower than the date and
+    // its calendar button need.
+    if (c.kind == Kind::DateTime)
+        r.setWidth(std::max(r.width(), c.widget->sizeHint().width()));
     c.widget->setGeometry(r);
     if (auto* tool = qobject_cast<QToolButton*>(c.widget.data()); tool && c.kind == Kind::Button) {
         const int side = std::max(8, std::min(r.width(), r.height()) - 6);
@@ -343,6 +394,13 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, changed);
     else if (auto* line = qobject_cast<QLineEdit*>(widget))
         QObject::connect(line, &QLineEdit::textChanged, line, changed);
+}
+
+void EZ_FITTEXT(const std::string& form, int id) {
+    Control* c = findControl(form, id);
+    auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget.data()) : nullptr;
+    if (edit && !edit->findChild<TextFitter*>(QString(), Qt::FindDirectChildrenOnly))
+        new TextFitter(edit);
 }
 
 void EZ_BUTTON(int id, double col, double row, double w, double h, const std::string& text,
@@ -448,10 +506,7 @@ void EZ_DATETIME(int id, double col, double row, double w, double h, const std::
     if (!c)
         return;
     styleNew(edit, false);
-    // The four-digit year and the drop-down button must fit the narrow field.
-    QFont font = edit->font();
-    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
-    edit->setFont(font);
+    placeControl(*c);  // now that the font is set, wide enough for the whole date
     const int serial = state().designing->serial;
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [serial, id] {
         if (!programChangeActive())
