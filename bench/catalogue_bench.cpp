@@ -403,9 +403,10 @@ std::string SearchSqlWithLiterals(const std::string& text) {
 // The shell's own measure of the statements, without its start: sqlite3 reads
 // a script that switches its `.timer` on and sends the rows to /dev/null, and
 // prints one "Run Time: real ..." line per statement on its standard output.
-// Returns the sum of the real times in seconds, or a negative number when the
-// shell could not be run or printed no time.
-double ShellRunTime(const std::string& path, const std::string& sql) {
+// Returns the sum of the real times in seconds (and adds the shell's user and
+// system time to `cpuSeconds`), or a negative number when the shell could not
+// be run or printed no time.
+double ShellRunTime(const std::string& path, const std::string& sql, double& cpuSeconds) {
     int toShell[2];
     int fromShell[2];
     if (pipe(toShell) != 0) {
@@ -437,8 +438,8 @@ double ShellRunTime(const std::string& path, const std::string& sql) {
         return -1;
     }
     const std::string script = ".output /dev/null\n.timer on\n" + sql + "\n.quit\n";
-    const bool sent = write(toShell[1], script.data(), script.size()) ==
-                      static_cast<ssize_t>(script.size());
+    const bool sent =
+        write(toShell[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(toShell[1]);
     std::string output;
     char buffer[4096];
@@ -454,9 +455,14 @@ double ShellRunTime(const std::string& path, const std::string& sql) {
     double seconds = 0;
     int lines = 0;
     const std::string marker = "Run Time: real ";
-    for (auto at = output.find(marker); at != std::string::npos;
-         at = output.find(marker, at + 1)) {
-        seconds += std::strtod(output.c_str() + at + marker.size(), nullptr);
+    for (auto at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
+        char* end = nullptr;
+        seconds += std::strtod(output.c_str() + at + marker.size(), &end);
+        double user = 0;
+        double system = 0;
+        if (std::sscanf(end, " user %lf sys %lf", &user, &system) == 2) {
+            cpuSeconds += user + system;
+        }
         ++lines;
     }
     return lines > 0 ? seconds : -1;
@@ -468,14 +474,19 @@ void TimeShell(benchmark::State& state, const std::string& path, const std::stri
         state.SkipWithError("the catalogue could not be filled");
         return;
     }
+    double cpuSeconds = 0;
     for (auto _ : state) {
-        const double seconds = ShellRunTime(path, sql);
+        const double seconds = ShellRunTime(path, sql, cpuSeconds);
         if (seconds < 0) {
             state.SkipWithError("sqlite3 is not installed, printed no time or the query failed");
             return;
         }
         state.SetIterationTime(seconds);
     }
+    // The CPU column is this process's; the shell's own, as its timer gives it,
+    // is a counter, to set against the program cases' CPU time on a busy machine.
+    state.counters["shell_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 constexpr const char* kListQuery = "SELECT * FROM categories; SELECT * FROM licenses;";

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -239,21 +241,40 @@ class TextFitter : public QObject {
         if (points_ <= 0)
             return;
         const qreal margin = edit_->document()->documentMargin();
-        const QRectF room(0, 0, edit_->viewport()->width() - 2 * margin - 2,
-                          edit_->viewport()->height() - 2 * margin);
-        const QString text = edit_->toPlainText();
+        const qreal width = edit_->viewport()->width() - 2 * margin - edit_->cursorWidth();
+        const qreal room = edit_->viewport()->height() - 2 * margin;
+        const QStringList paragraphs = edit_->toPlainText().split('\n');
         QFont font = edit_->font();
         qreal points = points_;
         for (; points > kSmallest; points -= 0.5) {
             font.setPointSizeF(points);
-            const QRectF needed = QFontMetricsF(font).boundingRect(
-                QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap | Qt::AlignLeft, text);
-            if (needed.height() <= room.height())
+            if (heightOf(paragraphs, font, width) < room - 1)
                 break;
         }
         font.setPointSizeF(std::max(points, kSmallest));
         if (font != edit_->font())
             edit_->setFont(font);
+    }
+
+    // The height of the text laid out as the box lays it out: each paragraph
+    // wrapped at the width, one line spacing per line.
+    static qreal heightOf(const QStringList& paragraphs, const QFont& font, qreal width) {
+        int lines = 0;
+        for (const QString& paragraph : paragraphs) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            int count = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(std::max<qreal>(1, width));
+                ++count;
+            }
+            layout.endLayout();
+            lines += std::max(1, count);
+        }
+        return lines * QFontMetricsF(font).lineSpacing();
     }
 
     static constexpr qreal kSmallest = 7.0;
@@ -399,8 +420,10 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
 void EZ_FITTEXT(const std::string& form, int id) {
     Control* c = findControl(form, id);
     auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget.data()) : nullptr;
-    if (edit && !edit->findChild<TextFitter*>(QString(), Qt::FindDirectChildrenOnly))
+    if (edit && !edit->property("ezFitText").toBool()) {
+        edit->setProperty("ezFitText", true);
         new TextFitter(edit);
+    }
 }
 
 void EZ_BUTTON(int id, double col, double row, double w, double h, const std::string& text,
