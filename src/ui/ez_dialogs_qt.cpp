@@ -96,7 +96,9 @@ QString askText(QWidget* parent, const QString& title, const QString& prompt,
     dialog.setLabelText(prompt);
     dialog.setTextEchoMode(echo);
     dialog.setTextValue(initial);
-    dialog.setMinimumWidth(std::max(captionWidth(title), 360));
+    // The dialog sizes itself to its layout: the width goes to the text line.
+    if (auto* line = dialog.findChild<QLineEdit*>())
+        line->setMinimumWidth(std::max(captionWidth(title), 360) - 40);
     ok = dialog.exec() == QDialog::Accepted;
     return ok ? dialog.textValue() : QString();
 }
