@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -282,6 +283,34 @@ class TextFitter : public QObject {
     qreal points_;
 };
 
+// A date box selects the part (month, day, year) the cursor is in when it
+// gets the focus or a click, so typed digits replace that part and move on
+// to the next; otherwise a digit typed beside the cursor makes the date
+// invalid and is dropped.
+class DateSectionSelector : public QObject {
+  public:
+    explicit DateSectionSelector(QDateEdit* edit) : QObject(edit), edit_(edit) {
+        if (QLineEdit* line = edit->findChild<QLineEdit*>())
+            line->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        (void)object;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
+            QPointer<QDateEdit> edit = edit_;
+            QTimer::singleShot(0, edit_, [edit] {
+                if (edit)
+                    edit->setSelectedSection(edit->currentSection());
+            });
+        }
+        return false;
+    }
+
+  private:
+    QDateEdit* edit_;
+};
+
 }  // namespace
 
 void installControlFilter(QWidget* widget, int serial, int id) {
@@ -530,6 +559,7 @@ void EZ_DATETIME(int id, double col, double row, double w, double h, const std::
         return;
     styleNew(edit, false);
     placeControl(*c);  // now that the font is set, wide enough for the whole date
+    new DateSectionSelector(edit);
     const int serial = state().designing->serial;
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [serial, id] {
         if (!programChangeActive())

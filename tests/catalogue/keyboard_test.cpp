@@ -139,4 +139,19 @@ TEST_F(KeyboardTest, TheSavedNewLicenceIsTheSelectedRow) {
     EXPECT_EQ(EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, moved), alpha);
 }
 
+TEST_F(KeyboardTest, TheExpiryDateTakesTypedDigits) {
+    OpenTitle("Alpha Editor");
+    ASSERT_TRUE(user.check(kMainForm, mainid::kExpires, true));
+    ASSERT_TRUE(user.setDate(kMainForm, mainid::kExpireDate, "20200101"));
+    ASSERT_TRUE(user.focus(kMainForm, mainid::kExpireDate));
+    EZ_DOEVENTS(1);
+    for (const char* key : {"1", "2", "2", "5", "2", "0", "2", "6"}) {
+        ASSERT_TRUE(Key(mainid::kExpireDate, key));
+    }
+    EXPECT_EQ(EZ_GETDATE(kMainForm, mainid::kExpireDate), "20261225");
+    EXPECT_EQ(Status(2), "Not-Saved");
+    ASSERT_TRUE(Key(mainid::kExpireDate, "Ctrl+S"));
+    EXPECT_EQ(Stored(alpha, "ExpireDate"), "20261225");
+}
+
 }  // namespace
