@@ -437,7 +437,10 @@ double ShellRunTime(const std::string& path, const std::string& sql, double& cpu
         close(fromShell[0]);
         return -1;
     }
-    const std::string script = ".output /dev/null\n.timer on\n" + sql + "\n.quit\n";
+    const bool ended =
+        sql.find_last_not_of(" \n") != std::string::npos && sql[sql.find_last_not_of(" \n")] == ';';
+    const std::string script =
+        ".output /dev/null\n.timer on\n" + sql + (ended ? "" : ";") + "\n.quit\n";
     const bool sent =
         write(toShell[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
     close(toShell[1]);

@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "test_form.h"
@@ -86,6 +89,24 @@ TEST_F(UiTest, AnEmptyCaptionGetsNoButton) {
     EXPECT_EQ(EZ_MSGBOXEX("", "Delete?", "Confirm", {"Yes", "No", "Yes for All", ""}, 0, "C1ER"),
               -1);
     EXPECT_EQ(shown.buttons, (QStringList{"Yes", "No", "Yes for All"}));
+}
+
+TEST_F(UiTest, EscapeClosesTheHelpWindow) {
+    EZ_SETDIALOGSEAM(nullptr);
+    EZ_HELP("", "qrc:/help/index.html");
+    QTextBrowser* help = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* browser = qobject_cast<QTextBrowser*>(widget); browser && browser->isVisible())
+            help = browser;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->toPlainText().contains("Keyboard"));
+    help->activateWindow();
+    QApplication::setActiveWindow(help);
+    const QPointer<QTextBrowser> shown = help;
+    QTest::keyClick(help, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 }
 
 }  // namespace
