@@ -1,6 +1,7 @@
 // Costs of the list page and the detail page on a catalogue of 100,000
 // licences, beside what SQLite's own command-line shell needs for the same
-// queries on the same file.
+// queries on the same file, as the shell itself times them (its `.timer`, with
+// the rows sent to /dev/null): the shell's start is not counted.
 //
 // The catalogue is the file named by KORVANE_BENCH_DB (/tmp/korvane_bench.db3
 // when unset); a second file with the suffix "-pw" holds the same licences with
@@ -11,11 +12,8 @@
 // include the event processing that lays out and paints the list.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -402,29 +400,75 @@ std::string SearchSqlWithLiterals(const std::string& text) {
     return sql;
 }
 
-// One run of `sqlite3 file sql` with its output thrown away; adds the
-// child's processor time in seconds to `cpuSeconds`.
-bool RunShell(const std::string& path, const std::string& sql, double& cpuSeconds) {
+// The shell's own measure of the statements, without its start: sqlite3 reads
+// a script that switches its `.timer` on and sends the rows to /dev/null, and
+// prints one "Run Time: real ..." line per statement on its standard output.
+// Returns the sum of the real times in seconds (and adds the shell's user and
+// system time to `cpuSeconds`), or a negative number when the shell could not
+// be run or printed no time.
+double ShellRunTime(const std::string& path, const std::string& sql, double& cpuSeconds) {
+    int toShell[2];
+    int fromShell[2];
+    if (pipe(toShell) != 0) {
+        return -1;
+    }
+    if (pipe(fromShell) != 0) {
+        close(toShell[0]);
+        close(toShell[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, toShell[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromShell[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, toShell[1]);
+    posix_spawn_file_actions_addclose(&actions, fromShell[0]);
     std::string program = "sqlite3";
-    std::vector<char*> argv = {program.data(), const_cast<char*>(path.c_str()),
-                               const_cast<char*>(sql.c_str()), nullptr};
+    std::string batch = "-batch";
+    std::vector<char*> argv = {program.data(), batch.data(), const_cast<char*>(path.c_str()),
+                               nullptr};
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, "sqlite3", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(toShell[0]);
+    close(fromShell[1]);
     if (spawned != 0) {
-        return false;
+        close(toShell[1]);
+        close(fromShell[0]);
+        return -1;
     }
+    const bool ended =
+        sql.find_last_not_of(" \n") != std::string::npos && sql[sql.find_last_not_of(" \n")] == ';';
+    const std::string script =
+        ".output /dev/null\n.timer on\n" + sql + (ended ? "" : ";") + "\n.quit\n";
+    const bool sent =
+        write(toShell[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
+    close(toShell[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fromShell[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(fromShell[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) {
-        return false;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !sent) {
+        return -1;
     }
-    cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double seconds = 0;
+    int lines = 0;
+    const std::string marker = "Run Time: real ";
+    for (auto at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) {
+        char* end = nullptr;
+        seconds += std::strtod(output.c_str() + at + marker.size(), &end);
+        double user = 0;
+        double system = 0;
+        if (std::sscanf(end, " user %lf sys %lf", &user, &system) == 2) {
+            cpuSeconds += user + system;
+        }
+        ++lines;
+    }
+    return lines > 0 ? seconds : -1;
 }
 
 void TimeShell(benchmark::State& state, const std::string& path, const std::string& sql) {
@@ -435,13 +479,15 @@ void TimeShell(benchmark::State& state, const std::string& path, const std::stri
     }
     double cpuSeconds = 0;
     for (auto _ : state) {
-        if (!RunShell(path, sql, cpuSeconds)) {
-            state.SkipWithError("sqlite3 is not installed or the query failed");
+        const double seconds = ShellRunTime(path, sql, cpuSeconds);
+        if (seconds < 0) {
+            state.SkipWithError("sqlite3 is not installed, printed no time or the query failed");
             return;
         }
+        state.SetIterationTime(seconds);
     }
-    // The CPU column is this process's; the shell's own is a counter, to set
-    // against the program cases' CPU time on a busy machine.
+    // The CPU column is this process's; the shell's own, as its timer gives it,
+    // is a counter, to set against the program cases' CPU time on a busy machine.
     state.counters["shell_cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
@@ -451,23 +497,23 @@ constexpr const char* kListQuery = "SELECT * FROM categories; SELECT * FROM lice
 void BM_ListRefresh_SqliteShell(benchmark::State& state) {
     TimeShell(state, CataloguePath(), kListQuery);
 }
-BENCHMARK(BM_ListRefresh_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListRefresh_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ListRefreshWithPassword_SqliteShell(benchmark::State& state) {
     TimeShell(state, PasswordCataloguePath(), kListQuery);
 }
-BENCHMARK(BM_ListRefreshWithPassword_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListRefreshWithPassword_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_Search_SqliteShell(benchmark::State& state) {
     TimeShell(state, CataloguePath(),
               std::string("SELECT * FROM categories; ") + SearchSqlWithLiterals(kTwoWordSearch));
 }
-BENCHMARK(BM_Search_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Search_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_OpenRecord_SqliteShell(benchmark::State& state) {
     TimeShell(state, CataloguePath(),
               "SELECT * FROM licenses WHERE SWID = " + std::to_string(kOpenedSwid));
 }
-BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          adwaita-icon-theme xvfb xauth clang-format sqlite3
+          adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
           clang libclang-rt-14-dev)
 
 install_missing() {

@@ -30,18 +30,24 @@ struct KindInfo {
     const char* filter;
     const char* folderKey;
     const char* removalTitle;
+    const char* noneStored;
 };
 
 const KindInfo& Info(AttachmentKind kind) {
-    static const KindInfo licence{
-        155,       "LicenseFileName",        "Select the Registration File", "All File Types|*.*",
-        "REGFILE", "Confirm License Removal"};
+    static const KindInfo licence{155,
+                                  "LicenseFileName",
+                                  "Select the Registration File",
+                                  "All File Types|*.*",
+                                  "REGFILE",
+                                  "Confirm License Removal",
+                                  "No licence file is stored for this record"};
     static const KindInfo installer{280,
                                     "InstallFileName",
                                     "Select the Setup/Install Program",
-                                    "Install Files|*.exe;*.msi;*.iso|All Types|*.*|",
+                                    "Install Files|*.exe;*.msi;*.iso|All Files|*.*|",
                                     "INSTALL",
-                                    "Confirm Removal"};
+                                    "Confirm Removal",
+                                    "No installer is stored for this record"};
     return kind == AttachmentKind::LicenceFile ? licence : installer;
 }
 
@@ -402,10 +408,15 @@ void OpenAttachment(AttachmentKind kind) {
     slGetRow(set);
     const std::string name = FileNameOf(slFN(Info(kind).nameColumn, set));
     slCloseSet(set);
+    if (name.empty()) {
+        EZ_MSGBOX(kMainForm, Info(kind).noneStored, "File Not Found", "Okay");
+        return;
+    }
     const std::string path = AttachmentFolder() + name;
-    if (!name.empty() && IsFile(path)) {
-        const EzOpenResult result = EZ_SHELLOPEN(path);
-        if (kind == AttachmentKind::LicenceFile && result == EzOpenResult::NoAssociation) {
+    if (IsFile(path)) {
+        // Either kind: with nothing on the desktop to open the file, the user
+        // is told rather than left wondering.
+        if (EZ_SHELLOPEN(path) == EzOpenResult::NoAssociation) {
             EZ_MSGBOX(kMainForm, "There is no program associated with this type",
                       "Unable to Open File", "Okay");
         }

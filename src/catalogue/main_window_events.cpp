@@ -106,6 +106,14 @@ void OnTabChanged() {
     }
 }
 
+// Ctrl+F: the list page with the cursor in the search box.
+void FocusSearchBox() {
+    if (EZ_GETTAB(kMainForm, mainid::kTabs) != 1) {
+        EZ_SELTAB(kMainForm, mainid::kTabs, 1);
+    }
+    EZ_FOCUS(kMainForm, mainid::kSearchText);
+}
+
 void OnCategoryFilterChanged(int index) {
     if (reselectingFilter) {
         return;
@@ -241,6 +249,11 @@ void ListPageEvent(int id, int msg, int value) {
         case mainid::kCategoryFilter:
             if (msg == EZ_Change) {
                 OnCategoryFilterChanged(value);
+            }
+            break;
+        case mainid::kSearchText:
+            if (msg == EZ_Hotkey) {
+                FocusSearchBox();
             }
             break;
         case mainid::kSearchButton:

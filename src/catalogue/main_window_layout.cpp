@@ -73,6 +73,7 @@ void DesignListPage() {
                 "-!#?MSTV");
     Style(8, 32, kFontTip);
     EZ_TEXT(132, 56.5, 0.625, 48, 3.25, "", "EM");
+    EZ_FITTEXT(kMainForm, mainid::kTipBox);
     Style(-1, -1, kFontLabel10Bold);
     EZ_LABEL(120, 2.625, 5.25, 9.5, 1.0625, "Category:", "I");
     Plain();
@@ -206,6 +207,17 @@ void DesignFrameControls() {
                "-FNOT24X24");
     EZ_STATUSBAR(515, "", "");
 }
+
+// Keys of the window's commands: each presses the menu item or toolbar
+// button of the command, so it runs with the same checks and questions.
+void DefineKeys() {
+    EZ_SETSHORTCUT(kMainForm, mainid::kToolbar + 2, "Ctrl+N");  // Add
+    EZ_SETSHORTCUT(kMainForm, mainid::kToolbar + 3, "Ctrl+S");  // Save
+    EZ_SETSHORTCUT(kMainForm, 9205, "F1");                      // Help
+    EZ_SETSHORTCUT(kMainForm, mainid::kSearchText, "Ctrl+F");
+    EZ_SETKEYCLICK(kMainForm, mainid::kSearchText, "Return", mainid::kSearchButton);
+    EZ_SETKEYCLICK(kMainForm, mainid::kLicenceList, "Delete", mainid::kToolbar + 4);
+}
 }  // namespace
 
 void CreateMainWindow(const std::string& parent) {
@@ -231,6 +243,7 @@ void DesignMainWindow() {
     DesignNotesPage();
     DesignAssetPage();
     DesignFrameControls();
+    DefineKeys();
     for (int id : kTooltipIds) {
         EZ_ADDTOOLTIP(kMainForm, id);
     }

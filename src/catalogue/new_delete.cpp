@@ -21,7 +21,7 @@ Answer AskListDeletion(const std::string& title) {
         EZ_MSGBOXEX(kMainForm,
                     "Are you sure you want to|delete the License for|" + title + " ?" +
                         "| |(This action can not be un-done)",
-                    "Confirm License Removal", {"Yes", "No", "Yes for All", ""}, 0, "C1ER");
+                    "Confirm License Removal", {"Yes", "No", "Yes for All"}, 0, "C1ER");
     switch (button) {
         case 1:
             return Answer::Yes;

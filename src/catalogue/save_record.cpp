@@ -349,9 +349,13 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
     // list under it.
     EZ_SELTAB(kMainForm, kTabs, 1);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
-    const int row = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kLastRow));
-    if (row >= 0 && row < EZ_LVROWCOUNT(kMainForm, kLicenceList)) {
+    // The saved licence is the one selected, wherever the refill sorted it (a
+    // new one, or one whose title moved it), not the row that was there before.
+    const int row = EZ_LVFINDHIDDEN(kMainForm, kLicenceList, id);
+    if (row >= 0) {
         EZ_LVSELECT(kMainForm, kLicenceList, row, true);
+        EZ_LVENSUREVISIBLE(kMainForm, kLicenceList, row);
+        EZ_SETUSERDATA(kMainForm, mainslot::kLastRow, row);
     }
 }
 }  // namespace

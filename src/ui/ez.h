@@ -42,6 +42,7 @@ enum EzMessage : int {
     EZ_FreeNow = 88,
     EZ_Subclass = 99,
     EZ_Size = 102,
+    EZ_Hotkey = 130,
     EZ_OwnerDraw = 300,
     EZ_EraseBG = 320,
     EZ_SelValues = 800,
@@ -147,12 +148,25 @@ void EZ_FRAME(int id, double col, double row, double w, double h, const std::str
               const std::string& props);
 void EZ_SHAPE(int id, double col, double row, double w, double h, const std::string& props);
 
+// The keyboard; keys written as "Ctrl+N", "Delete", "F1", "Return".
+// A menu item or toolbar button: the keys press it anywhere in its form (the
+// menu and the button's tip show them). Any other control: the keys raise
+// EZ_Hotkey (130) for it. Forms other than "MAIN" close on Escape as by their
+// close box; Return on a list view's current row raises its item click.
+void EZ_SETSHORTCUT(const std::string& form, int id, const std::string& keys);
+// While the focus is in control `scopeId`, the keys click `targetId` (a button,
+// a toolbar button or a menu item) as the mouse would.
+void EZ_SETKEYCLICK(const std::string& form, int scopeId, const std::string& keys, int targetId);
+
 // Menus of the form being designed. parentId 0 = the menu bar; "-" is a separator.
 void EZ_MENUITEM(int parentId, int id, const std::string& caption);
 
 // ------------------------------------------------------------ text and state
 
 void EZ_SETTEXT(const std::string& form, int id, const std::string& text);  // id 0 = caption
+// A multi-line text box that shows its whole text: no scroll bar; when the text
+// needs more room, it is drawn in a smaller face (not below 7 points).
+void EZ_FITTEXT(const std::string& form, int id);
 std::string EZ_GETTEXT(const std::string& form, int id);
 void EZ_SETSBPARTS(const std::string& form, int id, int count, const std::string& percents);
 void EZ_SETSBTEXT(const std::string& form, int id, int part, const std::string& text);
@@ -190,7 +204,10 @@ int EZ_LVROWCOUNT(const std::string& form, int id);
 int EZ_LVCOLCOUNT(const std::string& form, int id);
 std::string EZ_LVGETCELL(const std::string& form, int id, int row, int col);
 long long EZ_LVGETHIDDEN(const std::string& form, int id, int row);
+// Selecting a row also makes it the current one (where the keyboard acts).
 void EZ_LVSELECT(const std::string& form, int id, int row, bool selected);
+// The first shown row whose hidden number is `hidden`, or -1.
+int EZ_LVFINDHIDDEN(const std::string& form, int id, long long hidden);
 // First selected row after `after` (-1 to start), or -1.
 int EZ_LVNEXTSELECTED(const std::string& form, int id, int after);
 // Sorts by a column as text without regard to case; descending when dir = 1.

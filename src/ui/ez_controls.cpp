@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <algorithm>
@@ -214,6 +218,99 @@ QString dateDisplayFormat(const std::string& format) {
     return body;
 }
 
+// Keeps the whole text of a multi-line box in view by choosing the largest
+// face, from the designed one down, in which the wrapped text fits the box.
+class TextFitter : public QObject {
+  public:
+    explicit TextFitter(QPlainTextEdit* edit)
+        : QObject(edit), edit_(edit), points_(edit->font().pointSizeF()) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->viewport()->installEventFilter(this);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == edit_->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+  private:
+    void fit() {
+        if (points_ <= 0)
+            return;
+        const qreal margin = edit_->document()->documentMargin();
+        const qreal width = edit_->viewport()->width() - 2 * margin - edit_->cursorWidth();
+        const qreal room = edit_->viewport()->height() - 2 * margin;
+        const QStringList paragraphs = edit_->toPlainText().split('\n');
+        QFont font = edit_->font();
+        qreal points = points_;
+        for (; points > kSmallest; points -= 0.5) {
+            font.setPointSizeF(points);
+            if (heightOf(paragraphs, font, width) < room - 1)
+                break;
+        }
+        font.setPointSizeF(std::max(points, kSmallest));
+        if (font != edit_->font())
+            edit_->setFont(font);
+    }
+
+    // The height of the text laid out as the box lays it out: each paragraph
+    // wrapped at the width, one line spacing per line.
+    static qreal heightOf(const QStringList& paragraphs, const QFont& font, qreal width) {
+        int lines = 0;
+        for (const QString& paragraph : paragraphs) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            int count = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(std::max<qreal>(1, width));
+                ++count;
+            }
+            layout.endLayout();
+            lines += std::max(1, count);
+        }
+        return lines * QFontMetricsF(font).lineSpacing();
+    }
+
+    static constexpr qreal kSmallest = 7.0;
+    QPlainTextEdit* edit_;
+    qreal points_;
+};
+
+// A date box selects the part (month, day, year) the cursor is in when it
+// gets the focus or a click, so typed digits replace that part and move on
+// to the next; otherwise a digit typed beside the cursor makes the date
+// invalid and is dropped.
+class DateSectionSelector : public QObject {
+  public:
+    explicit DateSectionSelector(QDateEdit* edit) : QObject(edit), edit_(edit) {
+        if (QLineEdit* line = edit->findChild<QLineEdit*>())
+            line->installEventFilter(this);
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        (void)object;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
+            QPointer<QDateEdit> edit = edit_;
+            QTimer::singleShot(0, edit_, [edit] {
+                if (edit)
+                    edit->setSelectedSection(edit->currentSection());
+            });
+        }
+        return false;
+    }
+
+  private:
+    QDateEdit* edit_;
+};
+
 }  // namespace
 
 void installControlFilter(QWidget* widget, int serial, int id) {
@@ -261,7 +358,11 @@ void placeControl(Control& c) {
     QRectF u = c.units;
     if (c.kind == Kind::Combo)
         u.setHeight(std::min(u.height(), kComboRows));
-    const QRect r = toPixelRect(u);
+    QRect r = toPixelRect(u);
+    // A date box shows its whole date: it is never narrower than the date and
+    // its calendar button need.
+    if (c.kind == Kind::DateTime)
+        r.setWidth(std::max(r.width(), c.widget->sizeHint().width()));
     c.widget->setGeometry(r);
     if (auto* tool = qobject_cast<QToolButton*>(c.widget.data()); tool && c.kind == Kind::Button) {
         const int side = std::max(8, std::min(r.width(), r.height()) - 6);
@@ -346,6 +447,15 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, changed);
     else if (auto* line = qobject_cast<QLineEdit*>(widget))
         QObject::connect(line, &QLineEdit::textChanged, line, changed);
+}
+
+void EZ_FITTEXT(const std::string& form, int id) {
+    Control* c = findControl(form, id);
+    auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget.data()) : nullptr;
+    if (edit && !edit->property("ezFitText").toBool()) {
+        edit->setProperty("ezFitText", true);
+        new TextFitter(edit);
+    }
 }
 
 void EZ_BUTTON(int id, double col, double row, double w, double h, const std::string& text,
@@ -451,10 +561,8 @@ void EZ_DATETIME(int id, double col, double row, double w, double h, const std::
     if (!c)
         return;
     styleNew(edit, false);
-    // The four-digit year and the drop-down button must fit the narrow field.
-    QFont font = edit->font();
-    font.setPointSizeF(std::min(font.pointSizeF(), 8.0));
-    edit->setFont(font);
+    placeControl(*c);  // now that the font is set, wide enough for the whole date
+    new DateSectionSelector(edit);
     const int serial = state().designing->serial;
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [serial, id] {
         if (!programChangeActive())

@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSpacerItem>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -51,11 +55,52 @@ QString qtFilter(const std::string& filter) {
     const QStringList parts = qs(filter).split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts[i + 1].split(';', Qt::SkipEmptyParts).join(' ');
+        QStringList list = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" means every file, also one without an extension.
+        for (QString& pattern : list) {
+            if (pattern.trimmed() == "*.*")
+                pattern = "*";
+        }
+        const QString patterns = list.join(' ');
         if (!parts[i].isEmpty() || !patterns.isEmpty())
             out << QString("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
     }
     return out.join(";;");
+}
+
+// Width a dialog needs for its title to show whole in the title bar: the
+// caption in a bold face (as window managers draw it), the icon and the
+// bar's buttons.
+int captionWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 6 / 5 + 160;
+}
+
+// A message box lays itself out to its text; a spacer as wide as the caption
+// needs keeps the box from being narrower.
+void widenForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// An input box wide enough for its caption and its prompt.
+QString askText(QWidget* parent, const QString& title, const QString& prompt,
+                QLineEdit::EchoMode echo, const QString& initial, bool& ok) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(initial);
+    // The dialog sizes itself to its layout: the width goes to the text line.
+    if (auto* line = dialog.findChild<QLineEdit*>())
+        line->setMinimumWidth(std::max(captionWidth(title), 360) - 40);
+    ok = dialog.exec() == QDialog::Accepted;
+    return ok ? dialog.textValue() : QString();
 }
 
 class QtDialogSeam : public EzDialogSeam {
@@ -68,6 +113,7 @@ class QtDialogSeam : public EzDialogSeam {
         mb.setTextFormat(Qt::PlainText);
         mb.setText(qs(box.text).replace('|', '\n'));
         mb.setIcon(messageIcon(box.icon));
+        widenForCaption(mb);
         if (!box.captions.empty())
             return customButtons(mb, box.captions);
         if (box.buttons == "YN") {
@@ -91,8 +137,8 @@ class QtDialogSeam : public EzDialogSeam {
                          const std::string& title, const std::string& initial,
                          bool& cancelled) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(formParentWidget(form), qs(title), qs(prompt),
-                                                   QLineEdit::Normal, qs(initial), &ok);
+        const QString text = askText(formParentWidget(form), qs(title), qs(prompt),
+                                     QLineEdit::Normal, qs(initial), ok);
         cancelled = !ok;
         return ok ? ss(text) : std::string();
     }
@@ -100,8 +146,8 @@ class QtDialogSeam : public EzDialogSeam {
     std::string secretBox(const std::string& form, const std::string& prompt,
                           const std::string& title, bool& cancelled) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(formParentWidget(form), qs(title), qs(prompt),
-                                                   QLineEdit::Password, QString(), &ok);
+        const QString text = askText(formParentWidget(form), qs(title), qs(prompt),
+                                     QLineEdit::Password, QString(), ok);
         cancelled = !ok;
         return ok ? ss(text) : std::string();
     }
@@ -163,6 +209,8 @@ class QtDialogSeam : public EzDialogSeam {
             help_->setOpenExternalLinks(true);
             help_->setWindowTitle("Help");
             help_->resize(720, 560);
+            auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), help_);
+            QObject::connect(escape, &QShortcut::activated, help_, &QWidget::close);
         }
         const QString name = qs(page);
         const QUrl url = name.startsWith("qrc:") || name.contains("://")
@@ -182,16 +230,18 @@ class QtDialogSeam : public EzDialogSeam {
 
   private:
     int customButtons(QMessageBox& mb, const std::vector<std::string>& captions) {
+        // A caption left empty gets no button: a blank button means nothing.
         std::vector<QAbstractButton*> buttons;
         for (const std::string& caption : captions)
-            buttons.push_back(mb.addButton(qs(caption), QMessageBox::AcceptRole));
+            buttons.push_back(caption.empty() ? nullptr
+                                              : mb.addButton(qs(caption), QMessageBox::AcceptRole));
         // Closing the box without a button presses this hidden one.
         QPushButton* closed = mb.addButton(QMessageBox::Cancel);
         closed->hide();
         mb.setEscapeButton(closed);
         mb.exec();
         for (size_t i = 0; i < buttons.size(); ++i) {
-            if (mb.clickedButton() == buttons[i])
+            if (buttons[i] && mb.clickedButton() == buttons[i])
                 return int(i) + 1;
         }
         return -1;

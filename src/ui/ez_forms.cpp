@@ -244,6 +244,8 @@ void EZ_FORM(const std::string& name, const std::string& parent, const std::stri
     form->window->setWindowTitle(qs(caption));
     form->client = new ClientArea(form->serial, form->window);
     form->window->setCentralWidget(form->client);
+    if (qname != "MAIN")
+        closeOnEscape(form);
     if (st.background >= 0)
         applyColors(form->client, -1, st.background, true);
     const int serial = form->serial;

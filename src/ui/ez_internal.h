@@ -223,6 +223,10 @@ QWidget* focusTarget(Control& control);
 // keyboard move between controls would.
 void moveFocus(Form* form, int id);
 
+// --------------------------------------------------------------- keyboard
+// The form closes on Escape as by its close box.
+void closeOnEscape(Form* form);
+
 // -------------------------------------------------------------- list view
 // Selects the row alone and raises the right-click notification.
 void listRightClick(Form* form, Control& control, int row);

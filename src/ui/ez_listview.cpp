@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTreeView>
@@ -77,7 +78,9 @@ class ListModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= shown_)
             return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
+            return oneLine(cellText(index.row(), index.column()));
+        if (role == Qt::ToolTipRole)
             return cellText(index.row(), index.column());
         if (role == Qt::TextAlignmentRole)
             return int(alignment(index.column()));
@@ -144,6 +147,14 @@ class ListModel : public QAbstractTableModel {
 
     long long hidden(int row) const {
         return row >= 0 && row < rows() ? hidden_[order_[size_t(row)]] : 0;
+    }
+
+    int find(long long number) const {
+        for (size_t row = 0; row < order_.size(); ++row) {
+            if (hidden_[order_[row]] == number)
+                return int(row);
+        }
+        return -1;
     }
 
     // A shown row's stored row and back (-1 when out of range): a row keeps its
@@ -253,6 +264,17 @@ class ListModel : public QAbstractTableModel {
         return QString::fromUtf8(text.data(), qsizetype(text.size()));
     }
 
+    // Every row is one line high: a cell's line breaks show as blanks, and
+    // what does not fit is elided by the view.
+    static QString oneLine(QString text) {
+        for (QChar& c : text) {
+            if (c == '\n' || c == '\r' || c == '\t' || c == QChar::LineSeparator ||
+                c == QChar::ParagraphSeparator)
+                c = ' ';
+        }
+        return text;
+    }
+
     Qt::Alignment alignment(int column) const {
         return column >= 0 && column < int(align_.size()) ? align_[size_t(column)]
                                                           : Qt::AlignLeft | Qt::AlignVCenter;
@@ -327,6 +349,84 @@ class RowMenuFilter : public QObject {
     int id_;
 };
 
+// Return (or the keypad's Enter) on the current row acts as a click on it.
+class RowKeyFilter : public QObject {
+  public:
+    RowKeyFilter(QTreeView* view, int serial, int id) : QObject(view), serial_(serial), id_(id) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* view = qobject_cast<QTreeView*>(object);
+        Form* form = formBySerial(serial_);
+        Control* control = findControl(form, id_);
+        const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+        if (!control || !current.isValid())
+            return true;
+        control->clickedRow = modelOf(control)->storedOf(current.row());
+        deliver(form, id_, EZ_ItemClick, current.row());
+        return true;
+    }
+
+  private:
+    int serial_;
+    int id_;
+};
+
+// The columns keep the widths of their format while the list is narrower
+// than they are, and share any extra width in proportion when it is wider. A
+// column the user drags keeps its new share.
+class ColumnFitter : public QObject {
+  public:
+    ColumnFitter(QTreeView* view, std::vector<int> widths)
+        : QObject(view), view_(view), base_(std::move(widths)) {
+        QObject::connect(view->header(), &QHeaderView::sectionResized, this,
+                         [this](int column, int, int size) { userResized(column, size); });
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == view_->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return false;
+    }
+
+    void fit() {
+        const int room = view_->viewport()->width();
+        long total = 0;
+        for (int width : base_)
+            total += width;
+        if (total <= 0 || room <= 0)
+            return;
+        scale_ = std::max(1.0, double(room) / double(total));
+        fitting_ = true;
+        int used = 0;
+        for (size_t c = 0; c < base_.size(); ++c) {
+            // The last column takes the rounding, so the columns end at the edge.
+            const bool last = c + 1 == base_.size() && scale_ > 1.0;
+            const int width = last ? std::max(base_[c], room - used) : int(base_[c] * scale_);
+            view_->header()->resizeSection(int(c), width);
+            used += width;
+        }
+        fitting_ = false;
+    }
+
+  private:
+    void userResized(int column, int size) {
+        if (fitting_ || column < 0 || column >= int(base_.size()))
+            return;
+        base_[size_t(column)] = std::max(1, int(size / scale_));
+    }
+
+    QTreeView* view_;
+    std::vector<int> base_;
+    double scale_ = 1.0;
+    bool fitting_ = false;
+};
+
 void configureView(QTreeView* view) {
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
@@ -338,6 +438,9 @@ void configureView(QTreeView* view) {
     view->header()->setSectionsClickable(true);
     view->header()->setSectionsMovable(false);
     view->header()->setStretchLastSection(false);
+    view->header()->setSortIndicatorShown(false);  // shown from the first sort on
+    view->setTextElideMode(Qt::ElideRight);
+    view->setWordWrap(false);
 }
 
 void connectEvents(QTreeView* view, int serial, int id) {
@@ -404,15 +507,19 @@ void EZ_LISTVIEW(int id, double col, double row, double w, double h, const std::
     Control* c = addControl(id, Kind::ListView, "LISTVIEW", view, QRectF(col, row, w, h));
     if (!c)
         return;
+    std::vector<int> widths;
     for (size_t i = 0; i < specs.size(); ++i) {
-        view->header()->resizeSection(int(i), toPixels(specs[i].width, Qt::Horizontal));
+        widths.push_back(toPixels(specs[i].width, Qt::Horizontal));
+        view->header()->resizeSection(int(i), widths.back());
         c->columnAlign.push_back(specs[i].align | Qt::AlignVCenter);
     }
+    view->viewport()->installEventFilter(new ColumnFitter(view, widths));
     const State& st = state();
     applyColors(view, st.foreground, st.background, false);
     const int serial = st.designing->serial;
     connectEvents(view, serial, id);
     view->viewport()->installEventFilter(new RowMenuFilter(view, serial, id));
+    view->installEventFilter(new RowKeyFilter(view, serial, id));
 }
 
 int EZ_LVADDROW(const std::string& form, int id, const std::vector<std::string>& cells,
@@ -446,9 +553,16 @@ void EZ_LVSELECT(const std::string& form, int id, int row, bool selected) {
     const QModelIndex index = listIndex(c, row);
     if (!index.isValid())
         return;
-    viewOf(c)->selectionModel()->select(
-        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                   QItemSelectionModel::Rows);
+    QItemSelectionModel* selection = viewOf(c)->selectionModel();
+    if (selected)
+        selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    else
+        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+int EZ_LVFINDHIDDEN(const std::string& form, int id, long long hidden) {
+    ListModel* model = modelOf(form, id);
+    return model ? model->find(hidden) : -1;
 }
 
 int EZ_LVNEXTSELECTED(const std::string& form, int id, int after) {
@@ -470,6 +584,9 @@ void EZ_LVSORT(const std::string& form, int id, int col, int dir) {
     if (!model || col < 0 || col >= model->columnCount())
         return;
     model->sortByColumn(col, dir == 1);
+    QHeaderView* header = viewOf(findControl(form, id))->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(col, dir == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void EZ_LVENSUREVISIBLE(const std::string& form, int id, int row) {

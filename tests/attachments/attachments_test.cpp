@@ -33,6 +33,7 @@ struct Kind {
     const char* file;
     const char* removalTitle;
     const char* removalText;
+    const char* noneStored;
 };
 
 const Kind kLicenceFile{"LicenceFile",
@@ -47,7 +48,8 @@ const Kind kLicenceFile{"LicenceFile",
                         "app.lic",
                         "Confirm License Removal",
                         "Are you sure you want to|delete the License File for|Keeper ?| |(This "
-                        "action can not be un-done)"};
+                        "action can not be un-done)",
+                        "No licence file is stored for this record"};
 const Kind kInstaller{"Installer",
                       285,
                       290,
@@ -55,12 +57,13 @@ const Kind kInstaller{"Installer",
                       kInstallFileName,
                       "InstallFileName",
                       "Select the Setup/Install Program",
-                      "Install Files|*.exe;*.msi;*.iso|All Types|*.*|",
+                      "Install Files|*.exe;*.msi;*.iso|All Files|*.*|",
                       "INSTALL",
                       "setup.exe",
                       "Confirm Removal",
                       "Are you sure you want to|Remove the Install File for|Keeper from the "
-                      "database?| |(This action can not be un-done)"};
+                      "database?| |(This action can not be un-done)",
+                      "No installer is stored for this record"};
 
 void PrintTo(const Kind& kind, std::ostream* out) {
     *out << kind.name;
@@ -206,11 +209,14 @@ TEST_P(EachKind, WithoutAStoredRecordOrANameOpenAndRemoveDoLittle) {
     ASSERT_TRUE(user.click(kMainForm, k.remove));
     EXPECT_EQ(Dialogs().raised().size(), 1u) << "only the title question";
 
-    // A stored record without an attachment: no question; open names the folder.
+    // A stored record without an attachment: no question; open says that
+    // nothing is stored rather than naming a folder.
     Dialogs().expectMessage("Save Changes First", 0);
     OpenTitle("Keeper");
     ASSERT_TRUE(user.click(kMainForm, k.remove));
-    ExpectNotFound(k.open, FilesFolder());
+    Dialogs().expectMessage("File Not Found", k.noneStored, 1);
+    ASSERT_TRUE(user.click(kMainForm, k.open));
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).back().text, k.noneStored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachKind, ::testing::Values(kLicenceFile, kInstaller),
@@ -345,20 +351,22 @@ TEST_F(AttachmentTest, StoredNamesNeverReachOutsideTheFilesFolder) {
     ExpectOpened(165, FilesFolder() + "outside.txt");
 }
 
-TEST_F(AttachmentTest, OnlyTheLicenceFileReportsAMissingAssociation) {
+TEST_F(AttachmentTest, EitherKindReportsThatNothingOpensItsFile) {
     AttachAndSave("Keeper", 160, Source("vendor", "app.lic", "x"));
     AttachAndSave("Keeper", 285, Source("vendor", "setup.exe", "y"));
     OpenTitle("Keeper");
-    Dialogs().expectShellOpen(EzOpenResult::NoAssociation);
-    Dialogs().expectMessage("Unable to Open File", "There is no program associated with this type",
-                            1);
-    ASSERT_TRUE(user.click(kMainForm, 165));
-    // Other failures, and every failure of the installer, pass silently.
+    for (int open : {165, 290}) {
+        Dialogs().expectShellOpen(EzOpenResult::NoAssociation);
+        Dialogs().expectMessage("Unable to Open File",
+                                "There is no program associated with this type", 1);
+        ASSERT_TRUE(user.click(kMainForm, open));
+    }
+    // Other failures pass silently.
     Dialogs().expectShellOpen(EzOpenResult::Failed);
     ASSERT_TRUE(user.click(kMainForm, 165));
-    Dialogs().expectShellOpen(EzOpenResult::NoAssociation);
+    Dialogs().expectShellOpen(EzOpenResult::Failed);
     ASSERT_TRUE(user.click(kMainForm, 290));
-    EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).size(), 1u);
+    EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).size(), 2u);
 }
 
 TEST_F(AttachmentTest, FileThatVanishedBeforeTheSaveIsReportedAndTheRecordSaved) {

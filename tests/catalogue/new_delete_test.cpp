@@ -114,7 +114,7 @@ TEST_P(ListDeletionTest, OneQuestionPerSelectedRowUntilYesForAllOrClosed) {
     EXPECT_EQ(asked[0].text,
               "Are you sure you want to|delete the License for|Alpha ?| "
               "|(This action can not be un-done)");
-    EXPECT_EQ(asked[0].captions, (std::vector<std::string>{"Yes", "No", "Yes for All", ""}));
+    EXPECT_EQ(asked[0].captions, (std::vector<std::string>{"Yes", "No", "Yes for All"}));
     EXPECT_EQ(StoredTitles(), c.left);
     EXPECT_EQ(Status(1), c.status);
     EXPECT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), static_cast<int>(c.left.size()));

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
+
 #include "ui/ez.h"
 #include "ui/ez_automation.h"
+#include "ui/ez_qt_access.h"
 
 Driver::Driver() = default;
 
@@ -17,6 +23,21 @@ bool Driver::expect(bool done, const char* what, const std::string& form, int id
         ADD_FAILURE() << what << ": control " << id << " on form \"" << form
                       << "\" is missing, hidden, disabled or read-only";
     return done;
+}
+
+bool Driver::key(const std::string& form, int id, const std::string& keys) {
+    QWidget* window = ezFormWindow(form);
+    QWidget* target = id == 0 ? window : ezControlWidget(form, id);
+    const QKeySequence sequence(QString::fromStdString(keys), QKeySequence::PortableText);
+    if (!window || !target || sequence.isEmpty())
+        return expect(false, "key", form, id);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    QApplication::processEvents();
+    return true;
 }
 
 bool Driver::click(const std::string& form, int id) {

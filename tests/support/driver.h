@@ -33,6 +33,10 @@ class Driver {
     // A toolbar button by the id it reports (toolbar id + button number).
     bool toolbar(const std::string& form, int buttonId);
     bool closeWindow(const std::string& form);
+    // A real key press and release ("Ctrl+N", "Delete", "Return") sent to the
+    // control (id 0: the form's window) of the active form, through Qt's input
+    // path, so shortcuts and key handling run as for a person at the keyboard.
+    bool key(const std::string& form, int id, const std::string& keys);
     std::string tooltip(const std::string& form, int id);
 
     std::string text(const std::string& form, int id) const;

@@ -59,7 +59,10 @@ TEST_F(UiTest, SaveFileGetsTheDefaultExtensionWhenMissing) {
 
 TEST(QtSeam, FileFilterInQtForm) {
     EXPECT_EQ(ezQtFileFilter("SQLite Database|*.db*"), "SQLite Database (*.db*)");
-    EXPECT_EQ(ezQtFileFilter("Text|*.txt;*.csv|All|*.*"), "Text (*.txt *.csv);;All (*.*)");
+    // "*.*" stands for every file, also one without an extension.
+    EXPECT_EQ(ezQtFileFilter("Text|*.txt;*.csv|All|*.*"), "Text (*.txt *.csv);;All (*)");
+    EXPECT_EQ(ezQtFileFilter("Install Files|*.exe;*.msi;*.iso|All Files|*.*|"),
+              "Install Files (*.exe *.msi *.iso);;All Files (*)");
     EXPECT_EQ(ezQtFileFilter(""), "");
 }
 

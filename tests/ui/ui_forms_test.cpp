@@ -4,6 +4,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <cmath>
 
@@ -252,6 +255,30 @@ TEST_F(UiTest, ToolbarButtonsHavePictures) {
         }
     }
     EXPECT_EQ(shown, 3);
+}
+
+TEST_F(UiTest, AFittedBoxShowsItsWholeTextWithoutAScrollBar) {
+    openTestForm();
+    auto* memo = qobject_cast<QPlainTextEdit*>(ezControlWidget("T", kMemo));
+    ASSERT_NE(memo, nullptr);
+    const qreal designed = memo->font().pointSizeF();
+    EZ_FITTEXT("T", kMemo);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EZ_SETTEXT("T", kMemo, "Short tip");
+    QApplication::processEvents();
+    EXPECT_EQ(memo->font().pointSizeF(), designed) << "a short text keeps the designed face";
+    EZ_RESIZEC("T", kMemo, 2, 6, 40, 3);
+    EZ_SETTEXT("T", kMemo, "Quick Tip: \nAdd new Categories & Keycodes\nby simply typing them");
+    QApplication::processEvents();
+    EXPECT_LT(memo->font().pointSizeF(), designed);
+    EXPECT_GE(memo->font().pointSizeF(), 7.0);
+    // The last line ends inside the box, with the first line at its top.
+    QTextCursor end = memo->textCursor();
+    end.movePosition(QTextCursor::End);
+    memo->setTextCursor(end);
+    EXPECT_LE(memo->cursorRect().bottom(), memo->viewport()->height());
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(EZ_GETTEXT("T", kMemo).substr(0, 10), "Quick Tip:");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -247,6 +248,32 @@ TEST_F(HandlersThatRemoveTheirSender, UnloadFromTheReleaseMessageEndsOnce) {
     EZ_UNLOADFORM("T");
     EXPECT_EQ(releases, 1);
     EXPECT_FALSE(EZ_ISFORM("T"));
+}
+
+// A date box takes typed digits section by section, as well as the calendar.
+TEST_F(UiTest, TypedDigitsSetADateBox) {
+    Recorder::get().design = [](const std::string&) {
+        EZ_DATETIME(kDate, 24, 8, 10.75, 1.375, "DT{MM/DD/YY}", "");
+        EZ_TAB(kTab, 1, 3, 66, 20, "One|Two", "");
+    };
+    openTestForm("D");
+    QWidget* window = ezFormWindow("D");
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto* edit = qobject_cast<QDateEdit*>(ezControlWidget("D", kDate));
+    ASSERT_NE(edit, nullptr);
+    EZ_SETDATE("D", kDate, "20200101");
+    take();
+    // Clicked into, as a person would, then typed.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+    QApplication::processEvents();
+    QTest::keyClicks(edit, "12252026");
+    QApplication::processEvents();
+    EXPECT_EQ(EZ_GETDATE("D", kDate), "20261225") << edit->text().toStdString();
+    EXPECT_FALSE(Recorder::get().of(kDate).empty()) << "typing raises the change event";
+    // The whole date is in view in a box laid out narrower than that.
+    EXPECT_GE(edit->width(), edit->sizeHint().width());
+    EXPECT_GT(edit->width(), ezUnitsToPixels(10.75, true) - 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // click events.
 #include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
 
 #include "support/driver.h"
@@ -45,8 +46,11 @@ TEST_F(ListViewTest, ColumnsFromTheFormat) {
     const QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->rowCount(), 4);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString().toStdString(), "Size");
-    EXPECT_EQ(view->header()->sectionSize(0), ezUnitsToPixels(10, true));
-    EXPECT_EQ(view->header()->sectionSize(2), ezUnitsToPixels(8, true));
+    // The list is wider than its columns: they share the room in the
+    // proportions of the format.
+    const double ratio = double(view->header()->sectionSize(0)) / view->header()->sectionSize(2);
+    EXPECT_NEAR(ratio, 10.0 / 8.0, 0.05);
+    EXPECT_GE(view->header()->sectionSize(0), ezUnitsToPixels(10, true));
     const auto alignment = [model](int col) {
         return model->index(0, col).data(Qt::TextAlignmentRole).toInt();
     };
@@ -130,6 +134,94 @@ TEST_F(ListViewTest, ClearEmptiesTheList) {
     EXPECT_EQ(EZ_LVNEXTSELECTED("T", kList, -1), -1);
     EXPECT_EQ(EZ_LVGETCELL("T", kList, 0, 0), "");
     EXPECT_EQ(EZ_LVGETHIDDEN("T", kList, 0), 0);
+}
+
+TEST_F(ListViewTest, EveryRowIsOneLineHighWhateverItsText) {
+    EZ_CLEAR("T", kList);
+    EZ_LVADDROW("T", kList, {"plain", "1", "a"}, 1);
+    EZ_LVADDROW("T", kList, {"first line\nsecond line\r\nthird", "2", "b"}, 2);
+    EZ_LVADDROW("T", kList, {"also plain", "3", "c"}, 3);
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    QApplication::processEvents();
+    const auto heights = [view] {
+        std::vector<int> out;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            out.push_back(view->visualRect(view->model()->index(row, 0)).height());
+        return out;
+    };
+    const std::vector<int> plain(3, heights()[0]);
+    EXPECT_EQ(heights(), plain);
+    EXPECT_EQ(view->model()->index(1, 0).data().toString().toStdString(),
+              "first line second line  third");
+    // The stored text and the tip keep the lines.
+    EXPECT_EQ(EZ_LVGETCELL("T", kList, 1, 0), "first line\nsecond line\r\nthird");
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::ToolTipRole).toString().count('\n'), 2);
+    // Re-sorting, which puts the long row first, changes no height.
+    for (int dir : {0, 1}) {
+        EZ_LVSORT("T", kList, 0, dir);
+        QApplication::processEvents();
+        EXPECT_EQ(heights(), plain) << "direction " << dir;
+    }
+}
+
+TEST_F(ListViewTest, TheSortedColumnShowsTheSortArrow) {
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->header()->isSortIndicatorShown()) << "nothing sorted yet";
+    EZ_LVSORT("T", kList, 1, 1);
+    EXPECT_TRUE(view->header()->isSortIndicatorShown());
+    EXPECT_EQ(view->header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(view->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // A header click moves the arrow only when the program sorts.
+    Driver().headerClick("T", kList, 2);
+    EZ_LVSORT("T", kList, 2, 0);
+    EXPECT_EQ(view->header()->sortIndicatorSection(), 2);
+    EXPECT_EQ(view->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+TEST_F(ListViewTest, ColumnsShareExtraWidthAndKeepTheirFormatWidthsWhenNarrow) {
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    const auto total = [view] {
+        int sum = 0;
+        for (int c = 0; c < view->header()->count(); ++c)
+            sum += view->header()->sectionSize(c);
+        return sum;
+    };
+    for (double width : {60.0, 100.0}) {
+        EZ_RESIZEC("T", kList, 2, 10, width, 8);
+        QApplication::processEvents();
+        EXPECT_EQ(total(), view->viewport()->width()) << "width " << width;
+        EXPECT_NEAR(double(view->header()->sectionSize(0)) / view->header()->sectionSize(1),
+                    10.0 / 6.0, 0.05);
+    }
+    EZ_RESIZEC("T", kList, 2, 10, 12, 8);  // narrower than the columns
+    QApplication::processEvents();
+    EXPECT_EQ(view->header()->sectionSize(0), ezUnitsToPixels(10, true));
+    EXPECT_EQ(view->header()->sectionSize(1), ezUnitsToPixels(6, true));
+}
+
+TEST_F(ListViewTest, ReturnOnTheCurrentRowActsAsAClickOnIt) {
+    QWidget* window = ezFormWindow("T");
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    EZ_LVSELECT("T", kList, 2, true);
+    take();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(take(), (std::vector<Event>{Event{"T", kList, EZ_ItemClick, 2}}));
+    EXPECT_EQ(EZ_LVCLICKEDROW("T", kList), 2);
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(take(), (std::vector<Event>{Event{"T", kList, EZ_ItemClick, 2}}));
+}
+
+TEST_F(ListViewTest, FindsARowByItsHiddenNumber) {
+    EXPECT_EQ(EZ_LVFINDHIDDEN("T", kList, 21), 2);
+    EZ_LVSORT("T", kList, 0, 0);  // Alpha, alpha, beta, gamma
+    EXPECT_EQ(EZ_LVFINDHIDDEN("T", kList, 21), 3);
+    EXPECT_EQ(EZ_LVFINDHIDDEN("T", kList, 5), -1);
 }
 
 }  // namespace
