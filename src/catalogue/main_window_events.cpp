@@ -180,8 +180,12 @@ void MainMenuCommand(int menuId, int msg) {
             BackupCommand();
             break;
         case 9025:
-        case 9105:
             RequireOpenDatabase();
+            break;
+        case 9105:
+            if (RequireOpenDatabase() == 0) {
+                CreateFormByName("PREFERENCES", "");
+            }
             break;
         case 9035:
             ExportCommand();

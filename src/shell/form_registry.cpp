@@ -8,6 +8,9 @@
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
+#include "preferences/preferences_window.h"
+#include "protection/login.h"
+#include "protection/reencrypt.h"
 #include "sync/cloud_sync_form.h"
 
 namespace {
@@ -26,10 +29,10 @@ const std::array<FormEntry, 10> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
     {"QE", nullptr, nullptr},
     {"IMPORT", nullptr, nullptr},
-    {"PREFERENCES", nullptr, nullptr},
+    {"PREFERENCES", DesignPreferencesWindow, PreferencesWindowEvents},
     {"PREF_HELP", nullptr, nullptr},
-    {"CHANGEENCRYPTION", nullptr, nullptr},
-    {"LOGIN", nullptr, nullptr},
+    {"CHANGEENCRYPTION", DesignChangeEncryptionWindow, ChangeEncryptionWindowEvents},
+    {"LOGIN", DesignLoginWindow, LoginWindowEvents},
     {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},
     {"SPLASH", DesignAboutWindow, AboutWindowEvents},
     {"EXPORT", DesignExportWindow, ExportWindowEvents},
@@ -47,6 +50,7 @@ const FormEntry* FindForm(const std::string& form) {
 
 void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);
+    SetFormCreator(kPreferencesForm, CreatePreferencesWindow);
 }
 
 void InstallMainMenuHandlers() {

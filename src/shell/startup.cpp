@@ -14,6 +14,7 @@
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/login.h"
 #include "protection/password_session.h"
 #include "protection/password_store.h"
 #include "shell/form_registry.h"
@@ -148,7 +149,9 @@ int InitSession() {
         return -1;
     }
     LoadSettingsRow(true);
-    UsePasswordOfSettingsRow();
+    if (LoginToLoadedCatalogue() == kLoginGivenUp) {
+        return 0;  // the program ends; the settings file is left as it was
+    }
 
     RememberCurrentDatabase();
     return 0;
@@ -166,16 +169,16 @@ void StartUp() {
         ReleaseCryptography();
         return;
     }
+    if (App().loginResult == kLoginGivenUp) {
+        // No window is built for a catalogue whose password was not given.
+        ReleaseCryptography();
+        slClose();
+        return;
+    }
     CreateMainWindow("");
     EZ_DOEVENTS(255);
-    if (EZ_ISFORM("LOGIN")) {
-        EZ_UNLOADFORM("LOGIN");
-    }
-    if (App().loginResult == -99) {
-        EZ_SETUSERDATA("MAIN", 1, 0);
-        ReleaseCryptography();
-        EZ_UNLOADFORM("MAIN");
-        return;
+    if (EZ_ISFORM(kLoginForm)) {
+        EZ_UNLOADFORM(kLoginForm);
     }
     EZ_SETTEXT("MAIN", 0, ProgramTitle());
     EZ_SETUSERDATA("MAIN", 1, 0);

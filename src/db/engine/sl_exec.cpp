@@ -107,19 +107,22 @@ int slExeBind(const std::string& statement, const std::vector<SlBound>& values,
     if (!Connection()) {
         return FailNoDatabase();
     }
-    Statement prepared;
-    int rc = PrepareFirst(statement, prepared);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* prepared = CachedStatement(statement, rc);
     if (rc != SQLITE_OK) {
         return rc;
     }
     if (!prepared) {
         return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
     }
-    rc = BindAll(prepared.get(), values);
-    if (rc != SQLITE_OK) {
-        return rc;
+    rc = BindAll(prepared, values);
+    if (rc == SQLITE_OK) {
+        rc = RunToEnd(prepared);
     }
-    return RunToEnd(prepared.get());
+    // Kept for the next call: no lock held, no value kept.
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    return rc;
 }
 
 SlBound slBuildBindDat(const std::string& value, const std::string& flags) {
