@@ -83,15 +83,25 @@ class PreferencesTest : public CatalogueTest {
     void ExpectSaved() { Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1); }
     void Save() { ASSERT_TRUE(user.click(kPrefs, prefid::kSave)); }
 
-    // The program ends and starts again on the same files.
-    void Restart() {
+    // The program ends and starts again on the same files; a login is
+    // answered with `password`.
+    void Restart(const std::string& password = "") {
         EZ_RESET();
         slClose();
         ResetProgramState();
         EZ_SETAPPPATH(ProgramFolder());
         EZ_SETENTRYPOINTS(FormDesign, FormEvents);
+        logins_ = 0;
+        user.whenFormLoaded(kLoginForm, [this, password] {
+            ++logins_;
+            if (!user.type(kLoginForm, loginid::kPassword, password) ||
+                !user.click(kLoginForm, loginid::kLogin)) {
+                user.click(kLoginForm, loginid::kCancel);
+            }
+        });
         StartProgram();
     }
+    int logins_ = 0;
 };
 
 TEST_F(PreferencesTest, TheWindowOpensOnTheCodeListsWithItsThreeTabs) {
@@ -262,12 +272,13 @@ TEST_F(PreferencesTest, LeavingTheConfirmBoxChecksBothRules) {
     Dialogs().expectMessage("Incorrect Passwords", "Your Passwords do not match", 1);
     ASSERT_TRUE(user.leave(kPrefs, prefid::kConfirm));
     EXPECT_EQ(EZ_GETFOCUS(kPrefs), prefid::kConfirm);
+    // Mended, the boxes pass; then both are made too short.
+    ASSERT_TRUE(user.type(kPrefs, prefid::kConfirm, "abcdef"));
     ASSERT_TRUE(user.type(kPrefs, prefid::kPassword, "abcd"));
     ASSERT_TRUE(user.type(kPrefs, prefid::kConfirm, "abcd"));
     Dialogs().expectMessage("Password to Short", "Passwords must be at least 5 characters long", 1);
     ASSERT_TRUE(user.leave(kPrefs, prefid::kConfirm));
     EXPECT_EQ(EZ_GETFOCUS(kPrefs), prefid::kPassword);
-    ASSERT_TRUE(user.type(kPrefs, prefid::kConfirm, "abcd"));
     EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(Dialogs().raisedOf(DialogKind::Message).size(), 2u);
 }
@@ -314,14 +325,8 @@ TEST_F(PreferencesTest, SettingAPasswordEnciphersEveryCodeAndStoresThePassword) 
     ASSERT_EQ(slOpen(DatabasePath()), 0);
 
     // The next start asks for it.
-    int logins = 0;
-    user.whenFormLoaded(kLoginForm, [this, &logins] {
-        ++logins;
-        user.type(kLoginForm, loginid::kPassword, "secret1");
-        user.click(kLoginForm, loginid::kLogin);
-    });
-    Restart();
-    EXPECT_EQ(logins, 1);
+    Restart("secret1");
+    EXPECT_EQ(logins_, 1);
     EXPECT_EQ(ListColumn(3), (std::vector<std::string>{kCodes[0], kCodes[0]}));
 }
 
@@ -370,11 +375,9 @@ TEST_F(PreferencesTest, ClearingTheCheckBoxDeciphersEveryCodeAndTheNextStartHasN
     EXPECT_EQ(Row("pw"), "");
     EXPECT_EQ(CurrentPassword(), "");
     ExpectCodesUnder("");
-    int logins = 0;
-    user.whenFormLoaded(kLoginForm, [&logins] { ++logins; });
     Restart();
     EXPECT_TRUE(EZ_ISFORM(kMainForm));
-    EXPECT_EQ(logins, 0);
+    EXPECT_EQ(logins_, 0);
 }
 
 TEST_F(PreferencesTest, DecliningTheReencryptionWritesNothing) {

@@ -188,7 +188,8 @@ TEST_F(ReencryptTest, EveryCodeMovesToTheNewKeyWithTheStoredPassword) {
         EXPECT_EQ(StoredPw(), EncodePassword(change.to));
         if (std::string(change.to).size() > 0) {
             // Under the old key (or none) the codes are not readable.
-            const std::string wrong = std::string(change.from).empty() ? "Secret-A" : change.from;
+            const std::string wrong =
+                std::string(change.from).empty() ? "Not-The-Key" : change.from;
             const Licence first = StoredCodes().front();
             EXPECT_NE(DecipherText(first.codes[0], wrong), originals_[0].codes[0]);
         }
