@@ -49,14 +49,15 @@ void DesignCodeListsTab() {
 }
 
 void DesignSettingsColumn() {
-    EZ_CHECKBOX(prefid::kStartMin, 3, 4.75, 40, 1.25, "Start Minimize", "");
-    EZ_CHECKBOX(prefid::kAutoSave, 3, 6.25, 40, 1.25, "Save Changes Without Prompting", "");
-    EZ_CHECKBOX(prefid::kBeepOnCopy, 3, 7.75, 40, 1.25, "Beep when Placing Data in Clipboard", "");
-    EZ_CHECKBOX(prefid::kAutoNote, 3, 9.25, 40, 1.25,
+    EZ_CHECKBOX(prefid::kStartMin, 3, 4.75, 43.5, 1.25, "Start Minimize", "");
+    EZ_CHECKBOX(prefid::kAutoSave, 3, 6.25, 43.5, 1.25, "Save Changes Without Prompting", "");
+    EZ_CHECKBOX(prefid::kBeepOnCopy, 3, 7.75, 43.5, 1.25, "Beep when Placing Data in Clipboard",
+                "");
+    EZ_CHECKBOX(prefid::kAutoNote, 3, 9.25, 43.5, 1.25,
                 "Add 'Created on' Comment to Quick Add Entries", "");
-    EZ_OPTION(prefid::kFilesInFolder, 3, 10.75, 40, 1.25,
+    EZ_OPTION(prefid::kFilesInFolder, 3, 10.75, 43.5, 1.25,
               "Save Registration and Install Files in a Folder", "");
-    EZ_CHECKBOX(prefid::kShowTips, 3, 12.25, 40, 1.25, "Show Quick Tips on Front Page", "");
+    EZ_CHECKBOX(prefid::kShowTips, 3, 12.25, 43.5, 1.25, "Show Quick Tips on Front Page", "");
     EZ_FRAME(prefid::kFolderFrame, 3, 14.25, 40, 3.25, " Local Database Folder Location", "");
     EZ_TEXT(prefid::kDbFolder, 4.5, 15.75, 32, 1.25, "./databases", "");
     EZ_BUTTON(prefid::kBrowseFolder, 37.25, 15.625, 4.5, 1.5, "...", "");
@@ -67,15 +68,15 @@ void DesignSettingsColumn() {
 }
 
 void DesignPasswordColumn() {
-    EZ_CHECKBOX(prefid::kEncrypt, 46, 4.75, 30, 1.25, "Encrypt Reg Codes", "");
+    EZ_CHECKBOX(prefid::kEncrypt, 47.5, 4.75, 28, 1.25, "Encrypt Reg Codes", "");
     EZ_ICONBUTTON(prefid::kHelp, 80.5, 4.5, 3.25, 1.75, "#?Icon", "");
-    EZ_LABEL(prefid::kPasswordLabel, 46, 6.625, 9, 1.125, "Password:", "");
+    EZ_LABEL(prefid::kPasswordLabel, 47.5, 6.625, 8, 1.125, "Password:", "");
     // Masked: what is typed is not shown (the placeholder shows as dots too).
-    EZ_TEXT(prefid::kPassword, 55.5, 6.5, 28, 1.25, "", "*DEST");
-    EZ_LABEL(prefid::kConfirmLabel, 46, 8.375, 9, 1.125, "Confirm:", "");
-    EZ_TEXT(prefid::kConfirm, 55.5, 8.25, 28, 1.25, "", "*DEST");
-    EZ_TEXT(prefid::kCipherNote, 46, 10.5, 37.75, 5, kCipherNoteText, "M");
-    EZ_TEXT(prefid::kForgetNote, 46, 16, 37.75, 3, kForgetNoteText, "M");
+    EZ_TEXT(prefid::kPassword, 56, 6.5, 27.75, 1.25, "", "*DEST");
+    EZ_LABEL(prefid::kConfirmLabel, 47.5, 8.375, 8, 1.125, "Confirm:", "");
+    EZ_TEXT(prefid::kConfirm, 56, 8.25, 27.75, 1.25, "", "*DEST");
+    EZ_TEXT(prefid::kCipherNote, 47.5, 10.5, 36.25, 7, kCipherNoteText, "M");
+    EZ_TEXT(prefid::kForgetNote, 47.5, 18, 36.25, 3, kForgetNoteText, "M");
 }
 
 void DesignPreferencesTab() {
@@ -86,29 +87,29 @@ void DesignPreferencesTab() {
 
 void DesignServerTab() {
     EZ_SETLAYER(3);
-    EZ_FRAME(prefid::kServerFrame, 3, 4.5, 81, 14.5, "Database Server Settings", "");
+    EZ_FRAME(prefid::kServerFrame, 3, 5, 81, 15, "Database Server Settings", "");
     EZ_USEFONT(kFontBold);
-    EZ_LABEL(prefid::kServerOptions, 5, 6, 30, 1.125, "Server Options", "");
+    EZ_LABEL(prefid::kServerOptions, 5, 6.5, 30, 1.125, "Server Options", "");
     EZ_USEFONT(-1);
-    EZ_LABEL(prefid::kServerIdLabel, 5, 7.875, 10, 1.125, "Server ID:", "");
-    EZ_TEXT(prefid::kServerName, 16, 7.75, 30, 1.25, "", "");
-    EZ_LABEL(prefid::kServerIdNote, 48, 7.5, 34, 2.5,
+    EZ_LABEL(prefid::kServerIdLabel, 5, 8.375, 10, 1.125, "Server ID:", "");
+    EZ_TEXT(prefid::kServerName, 16, 8.25, 30, 1.25, "", "");
+    EZ_LABEL(prefid::kServerIdNote, 48, 8, 34, 2.5,
              "Server ID can be 'localhost', a LAN computer, a Domain Name, or a valid IP Address.",
              "");
-    EZ_LABEL(prefid::kLoginIdLabel, 5, 10.875, 10, 1.125, "Login ID:", "");
-    EZ_TEXT(prefid::kLoginId, 16, 10.75, 30, 1.25, "", "");
-    EZ_LABEL(prefid::kLoginIdNote, 48, 10.5, 34, 2.5,
+    EZ_LABEL(prefid::kLoginIdLabel, 5, 11.625, 10, 1.125, "Login ID:", "");
+    EZ_TEXT(prefid::kLoginId, 16, 11.5, 30, 1.25, "", "");
+    EZ_LABEL(prefid::kLoginIdNote, 48, 11, 34, 3.5,
              "The Login ID is supplied by the synchronisation service, or is a folder name on "
              "the LAN computer.",
              "");
-    EZ_LABEL(prefid::kServerPasswordLabel, 5, 13.875, 10, 1.125, "Password:", "");
+    EZ_LABEL(prefid::kServerPasswordLabel, 5, 14.875, 10, 1.125, "Password:", "");
     // Masked, like every password box.
-    EZ_TEXT(prefid::kServerPassword, 16, 13.75, 30, 1.25, "", "*");
-    EZ_LABEL(prefid::kPortLabel, 5, 16.375, 10, 1.125, "TCP Port#", "");
-    EZ_TEXT(prefid::kPort, 16, 16.25, 10, 1.25, "51234", "");
-    EZ_ICONBUTTON(prefid::kTestConnection, 28, 16, 3.25, 1.75, "$sm_checkmark", "");
-    EZ_LABEL(prefid::kTestLabel, 31.75, 16.375, 6, 1.125, "Test", "");
-    EZ_CHECKBOX(prefid::kUseAssets, 5, 20, 50, 1.25, "Include the Asset Tracking Module", "");
+    EZ_TEXT(prefid::kServerPassword, 16, 14.75, 30, 1.25, "", "*");
+    EZ_LABEL(prefid::kPortLabel, 5, 17.375, 10, 1.125, "TCP Port#", "");
+    EZ_TEXT(prefid::kPort, 16, 17.25, 10, 1.25, "51234", "");
+    EZ_ICONBUTTON(prefid::kTestConnection, 28, 17, 3.25, 1.75, "$sm_checkmark", "");
+    EZ_LABEL(prefid::kTestLabel, 31.75, 17.375, 6, 1.125, "Test", "");
+    EZ_CHECKBOX(prefid::kUseAssets, 5, 21.5, 50, 1.25, "Include the Asset Tracking Module", "");
 }
 
 void DesignCommonControls() {
@@ -118,7 +119,7 @@ void DesignCommonControls() {
     EZ_USEFONT(-1);
     EZ_ICONBUTTON(prefid::kSave, 75.5, 0.25, 4.5, 2.25, "$save", "");
     EZ_ICONBUTTON(prefid::kReset, 80.5, 0.25, 4.5, 2.25, "$reset1", "");
-    EZ_TAB(prefid::kTabs, 1, 2.75, 85, 23.5, "Misc. Codes|Preferences|Database Server Settings",
+    EZ_TAB(prefid::kTabs, 1, 2.75, 85, 24.75, "Misc. Codes|Preferences|Database Server Settings",
            "+BLRT");
     EZ_STATUSBAR(prefid::kStatusBar, "", "");
 }

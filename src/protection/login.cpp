@@ -39,10 +39,11 @@ void CreateLoginWindow(const std::string& parent) {
 }
 
 void DesignLoginWindow() {
-    EZ_LABEL(loginid::kPrompt, 1.5, 0.5, 25, 1.125, "Enter Your Password", "");
-    EZ_TEXT(loginid::kPassword, 1.5, 1.75, 25, 1.25, "", "*EST");
-    EZ_ODBUTTON(loginid::kLogin, 3, 3.375, 10, 1.5, "Login", "T");
-    EZ_ODBUTTON(loginid::kCancel, 15, 3.375, 10, 1.5, "Cancel", "T");
+    // Everything above the status bar, which takes the bottom line.
+    EZ_LABEL(loginid::kPrompt, 1.5, 0.25, 25, 1, "Enter Your Password", "");
+    EZ_TEXT(loginid::kPassword, 1.5, 1.25, 25, 1.25, "", "*EST");
+    EZ_ODBUTTON(loginid::kLogin, 3, 2.75, 10, 1.375, "Login", "T");
+    EZ_ODBUTTON(loginid::kCancel, 15, 2.75, 10, 1.375, "Cancel", "T");
     EZ_STATUSBAR(loginid::kStatusBar, "", "");
 }
 
