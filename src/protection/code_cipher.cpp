@@ -3,7 +3,9 @@
 #include "protection/blowfish.h"
 #include "protection/password_store.h"
 
+#include <array>
 #include <exception>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -55,10 +57,43 @@ std::random_device& SystemRandomSource() {
     return source;
 }
 
+// Random words taken from the OS source a block at a time: a pass over every
+// code of a catalogue draws two words per code, and one read per word would
+// cost more than the cipher itself.
+class RandomPool {
+  public:
+    std::uint32_t Next() {
+        if (next_ == words_.size()) {
+            Refill();
+        }
+        return words_[next_++];
+    }
+
+  private:
+    void Refill() {
+#ifndef _WIN32
+        std::ifstream source("/dev/urandom", std::ios::binary);
+        if (source.read(reinterpret_cast<char*>(words_.data()),
+                        static_cast<std::streamsize>(words_.size() * sizeof(std::uint32_t)))) {
+            next_ = 0;
+            return;
+        }
+#endif
+        for (std::uint32_t& word : words_) {
+            word = static_cast<std::uint32_t>(SystemRandomSource()());
+        }
+        next_ = 0;
+    }
+
+    std::array<std::uint32_t, 1024> words_{};
+    std::size_t next_ = words_.size();
+};
+
 // A random word in 0..2147483647, so two codes enciphered at the same moment
 // still start differently.
 std::uint32_t DrawFrameRandom() {
-    return static_cast<std::uint32_t>(SystemRandomSource()()) & 0x7FFFFFFFu;
+    static RandomPool pool;
+    return pool.Next() & 0x7FFFFFFFu;
 }
 
 void PutLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {

@@ -154,10 +154,33 @@ void SetLockedForms(bool locked) {
         }
     }
 }
+
+// An engine setting changed for the length of a pass and put back after it.
+class PragmaForPass {
+  public:
+    PragmaForPass(const std::string& name, const std::string& value)
+        : name_(name), previous_(slSelStr("PRAGMA " + name)) {
+        slExe("PRAGMA " + name_ + " = " + value);
+    }
+    ~PragmaForPass() {
+        if (!previous_.empty()) {
+            slExe("PRAGMA " + name_ + " = " + previous_);
+        }
+    }
+    PragmaForPass(const PragmaForPass&) = delete;
+    PragmaForPass& operator=(const PragmaForPass&) = delete;
+
+  private:
+    std::string name_;
+    std::string previous_;
+};
 }  // namespace
 
 int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPassword,
                         const ReencipherProgress& progress) {
+    // Every page of the licences is changed once: with room for them all in
+    // the page cache, none is written out and read back before the commit.
+    PragmaForPass cache("cache_size", "-131072");
     if (slBegin() != 0) {
         ReportSqlError("BEGIN IMMEDIATE");
         return -1;
@@ -176,7 +199,9 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
         return -1;
     }
     // The codes are safe now; compacting only drops the free space, so a
-    // failure here changes nothing that was written.
+    // failure here changes nothing that was written. Its working copy stays
+    // in memory rather than in a temporary file.
+    PragmaForPass temp("temp_store", "2");
     slExe("VACUUM", "E");
     return 1;
 }
