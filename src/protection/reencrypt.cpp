@@ -198,11 +198,14 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
         ReportSqlError("COMMIT");
         return -1;
     }
-    // The codes are safe now; compacting only drops the free space, so a
-    // failure here changes nothing that was written. Its working copy stays
+    // The codes are safe now; compacting only drops the free pages, so a
+    // failure here changes nothing that was written. (Space freed inside a
+    // page was already overwritten: secure deletion.) Its working copy stays
     // in memory rather than in a temporary file.
-    PragmaForPass temp("temp_store", "2");
-    slExe("VACUUM", "E");
+    if (TextToLong(slSelStr("PRAGMA freelist_count")) > 0) {
+        PragmaForPass temp("temp_store", "2");
+        slExe("VACUUM", "E");
+    }
     return 1;
 }
 

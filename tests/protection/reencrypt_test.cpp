@@ -296,6 +296,25 @@ TEST_F(ReencryptTest, NoPlainCodeStaysInTheFileOrItsJournal) {
     EXPECT_NE(bytes.find("Title 123"), std::string::npos);
 }
 
+// Removing a password shrinks every record: the freed pages are dropped and
+// no copy under the old key stays in the file.
+TEST_F(ReencryptTest, RemovingAPasswordLeavesNoEncipheredCopyAndNoFreePage) {
+    MakeCatalogue(600, "Secret-A");
+    const std::vector<Licence> enciphered = StoredCodes();
+    ASSERT_EQ(ReencipherCatalogue("Secret-A", "", nullptr), 1);
+    ExpectCodesUnder("");
+    EXPECT_EQ(slSelStr("PRAGMA freelist_count"), "0");
+    slClose();
+    const std::string bytes = ReadBytes(path_);
+    for (const Licence& licence : enciphered) {
+        for (const std::string& value : licence.codes) {
+            if (!value.empty()) {
+                ASSERT_EQ(bytes.find(value), std::string::npos);
+            }
+        }
+    }
+}
+
 // A child process runs the pass on 5,000 licences and is killed outright at a
 // given record; the catalogue it leaves must be wholly under one password.
 TEST_F(ReencryptTest, AProcessKilledDuringThePassLeavesOneConsistentPassword) {
