@@ -184,6 +184,16 @@ void ShowPasswordMismatch() {
 }
 
 void SavePreferences() {
+    // The window is not modal: another catalogue may have been opened since.
+    // Its settings and codes are not these.
+    if (PreferencesCatalogue() != App().currentDatabase) {
+        EZ_MSGBOX(kPreferencesForm,
+                  "Another database was opened while the Preferences were open.|Nothing was "
+                  "saved: please open the Preferences again.{!}",
+                  "Preferences Not Saved", "Ok");
+        EZ_UNLOADFORM(kPreferencesForm);
+        return;
+    }
     ReadWindowIntoSettings();
     const PasswordOutcome password = PasswordStep();
     if (!password.proceed) {

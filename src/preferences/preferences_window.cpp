@@ -195,10 +195,15 @@ void OnClick(int id) {
 }
 }  // namespace
 
+namespace {
+std::string shownCatalogue;
+}  // namespace
+
 void CreatePreferencesWindow(const std::string& parent) {
     if (EZ_ISFORM(kPreferencesForm)) {
         return;  // one window at a time; it is already open
     }
+    shownCatalogue = App().currentDatabase;
     EZ_FORM(kPreferencesForm, parent, "Program Preferences", 0, 0, 87, 30, "CT");
 }
 
@@ -233,6 +238,10 @@ void LoadPreferencesWindow() {
     EZ_SETTEXT(kPreferencesForm, prefid::kServerPassword, s.ServerPW);
     EZ_SETTEXT(kPreferencesForm, prefid::kPort, std::to_string(s.Port));
     EZ_SETCHECK(kPreferencesForm, prefid::kFilesInFolder, true);
+}
+
+const std::string& PreferencesCatalogue() {
+    return shownCatalogue;
 }
 
 std::string PreferencesTooltip(int id) {

@@ -84,5 +84,9 @@ void PreferencesWindowEvents(int id, int msg, int& value, int& cancel);
 // SystemSettings into the controls, when the window has been loaded.
 void LoadPreferencesWindow();
 
+// The catalogue that was open when the window was opened: its settings are
+// the ones shown.
+const std::string& PreferencesCatalogue();
+
 // The tooltip of a control of the window, empty when it has none.
 std::string PreferencesTooltip(int id);

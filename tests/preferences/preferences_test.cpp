@@ -460,6 +460,25 @@ TEST_F(PreferencesTest, AFailedReencryptionIsToldAndChangesNothing) {
     ExpectCodesUnder("Secret A");
 }
 
+// The window stays open beside the main window; a catalogue opened meanwhile
+// must not receive the settings (or the password) shown for the first one.
+TEST_F(PreferencesTest, ASaveAfterAnotherCatalogueWasOpenedWritesNothing) {
+    const std::string other = Root() + "Other.db3";
+    MakeCatalogue(other);
+    Start();
+    OpenPreferences();
+    ShowTab(2);
+    ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultName, "Meant For The First"));
+    Dialogs().expectOpenFile(other);
+    ASSERT_TRUE(user.menu(kMainForm, 9005));
+    ASSERT_EQ(App().currentDatabase, other);
+    Dialogs().expectMessage("Preferences Not Saved", 1);
+    Save();
+    EXPECT_FALSE(EZ_ISFORM(kPrefs));
+    EXPECT_EQ(Row("Dflt_Name"), "");
+    EXPECT_EQ(App().settings.Dflt_Name, "");
+}
+
 TEST_F(PreferencesTest, PreferencesNeedAnOpenCatalogue) {
     Start();
     slClose();
