@@ -178,9 +178,6 @@ class PragmaForPass {
 
 int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPassword,
                         const ReencipherProgress& progress) {
-    // Every page of the licences is changed once: with room for them all in
-    // the page cache, none is written out and read back before the commit.
-    PragmaForPass cache("cache_size", "-131072");
     if (slBegin() != 0) {
         ReportSqlError("BEGIN IMMEDIATE");
         return -1;
