@@ -1,6 +1,7 @@
 #include "preferences/preferences_window.h"
 
 #include "base/app_context.h"
+#include "preferences/code_lists_tab.h"
 #include "preferences/preferences_save.h"
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
@@ -29,6 +30,7 @@ constexpr int kTooltipIds[] = {
 void DesignCodeList(int list, double col, double row, double w, double h, const char* header,
                     int text, int add, int remove) {
     EZ_LISTVIEW(list, col, row, w, h, header, "");
+    FillCodeList(list);
     EZ_TEXT(text, col, row + h + 0.375, w - 10.5, 1.25, "", "");
     EZ_ODBUTTON(add, col + w - 9.75, row + h + 0.25, 4.5, 1.5, "+", "T");
     EZ_ODBUTTON(remove, col + w - 4.5, row + h + 0.25, 4.5, 1.5, "-", "T");
@@ -313,6 +315,8 @@ void PreferencesWindowEvents(int id, int msg, int& value, int& cancel) {
         OnFormEvent(msg);
     } else if (id == prefid::kTabs && msg == EZ_Change) {
         EZ_DISPLAYLAYER(kPreferencesForm, value);
+    } else if (CodeListsTabEvent(id, msg, value)) {
+        // a code list's own control
     } else if (id == prefid::kConfirm && msg == EZ_KillFocus) {
         OnConfirmLeft();
     } else if (msg == EZ_Click) {
