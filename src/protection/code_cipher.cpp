@@ -13,10 +13,18 @@ namespace {
 constexpr std::size_t kHeaderBytes = 12;  // R1, R2 and n
 constexpr std::size_t kBlockBytes = 8;
 
-struct CipherCache {
+// The schedules of the last two keys used: a pass that deciphers under one
+// password and enciphers under another alternates between two keys, and must
+// not recompute a schedule (521 block encipherments) for every field.
+struct ScheduledKey {
     BlowfishState state;
-    std::string lastKey;
+    std::string key;
     bool scheduled = false;
+};
+
+struct CipherCache {
+    ScheduledKey slots[2];
+    int lastUsed = 0;
 };
 
 CipherCache& Cache() {
@@ -32,12 +40,20 @@ std::string& CurrentPasswordText() {
 // Stored codes always use the dealt S-box layout.
 const BlowfishState& ScheduleFor(const std::string& key) {
     CipherCache& cache = Cache();
-    if (!cache.scheduled || cache.lastKey != key) {
-        ScheduleBlowfishKey(cache.state, key, SBoxArrangement::kDealt);
-        cache.lastKey = key;
-        cache.scheduled = true;
+    for (int i = 0; i < 2; ++i) {
+        if (cache.slots[i].scheduled && cache.slots[i].key == key) {
+            cache.lastUsed = i;
+            return cache.slots[i].state;
+        }
     }
-    return cache.state;
+    // The schedule used longest ago makes room.
+    const int slot = 1 - cache.lastUsed;
+    ScheduledKey& fresh = cache.slots[slot];
+    ScheduleBlowfishKey(fresh.state, key, SBoxArrangement::kDealt);
+    fresh.key = key;
+    fresh.scheduled = true;
+    cache.lastUsed = slot;
+    return fresh.state;
 }
 
 // The operating system's secure random source. Without a token, libstdc++ on

@@ -361,3 +361,31 @@ TEST_F(ReencryptTest, AProcessKilledDuringThePassLeavesOneConsistentPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cipher keeps the schedules of two keys: codes read under one key and
+// written under another, with a third key now and then, all come out right.
+TEST(CipherScheduleCache, AlternatingKeysGiveTheSameResultsAsOneKeyAtATime) {
+    ResetCipherState();
+    const std::string keys[] = {"Secret-A", "Other-B", "Third-C"};
+    std::vector<std::string> stored;
+    for (int i = 0; i < 30; ++i) {
+        const std::string& key = keys[i % 3 == 2 ? 2 : i % 2];
+        stored.push_back(detail::EncipherTextWithRandom("code-" + std::to_string(i), key, 7, 9));
+    }
+    for (int i = 0; i < 30; ++i) {
+        const std::string& key = keys[i % 3 == 2 ? 2 : i % 2];
+        ResetCipherState();  // a fresh schedule for this one key
+        const std::string alone =
+            detail::EncipherTextWithRandom("code-" + std::to_string(i), key, 7, 9);
+        EXPECT_EQ(stored[i], alone) << i;
+    }
+    for (int i = 29; i >= 0; --i) {
+        const std::string& key = keys[i % 3 == 2 ? 2 : i % 2];
+        EXPECT_EQ(DecipherText(stored[i], key), "code-" + std::to_string(i));
+    }
+    ResetCipherState();
+}
+
+}  // namespace
