@@ -571,7 +571,7 @@ void BM_ReencryptSetPassword(benchmark::State& state) {
 BENCHMARK(BM_ReencryptSetPassword)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same four columns of every row rewritten by the sqlite3 shell in one
-// transaction, on the same copy of the catalogue.
+// transaction, on the same copy of the catalogue, by the shell's own timer.
 void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
     if (!EnsureCatalogue(CataloguePath(), "")) {
         state.SkipWithError("the catalogue could not be filled");
@@ -579,20 +579,20 @@ void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
     }
     double cpuSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const std::string copy = ScratchCopy();
-        state.ResumeTiming();
-        if (!RunShell(copy, kRewriteCodesSql, cpuSeconds)) {
-            state.SkipWithError("sqlite3 is not installed or the update failed");
+        const double seconds = ShellRunTime(copy, kRewriteCodesSql, cpuSeconds);
+        if (seconds < 0) {
+            state.SkipWithError("sqlite3 is not installed, printed no time or the update failed");
             break;
         }
+        state.SetIterationTime(seconds);
     }
     state.counters["shell_cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ReencryptSetPassword_SqliteShell)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(3);
 
 }  // namespace
