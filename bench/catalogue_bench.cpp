@@ -351,8 +351,8 @@ void BM_ListRefreshWithPassword(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRefreshWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Search(benchmark::State& state) {
-    if (!OpenSession(state, CataloguePath(), "")) {
+void Search(benchmark::State& state, const std::string& path, const std::string& password) {
+    if (!OpenSession(state, path, password)) {
         return;
     }
     EZ_SETTEXT(kMainForm, mainid::kSearchText, kTwoWordSearch);
@@ -362,7 +362,18 @@ void BM_Search(benchmark::State& state) {
     }
     CountListRows(state);
 }
+
+void BM_Search(benchmark::State& state) {
+    Search(state, CataloguePath(), "");
+}
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same licences with their codes enciphered: every code and key value of
+// every row that the plain columns do not already match is deciphered.
+void BM_SearchWithPassword(benchmark::State& state) {
+    Search(state, PasswordCataloguePath(), kPassword);
+}
+BENCHMARK(BM_SearchWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenRecord(benchmark::State& state) {
     if (!OpenSession(state, CataloguePath(), "")) {

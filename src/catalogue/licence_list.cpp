@@ -1,6 +1,7 @@
 #include "catalogue/licence_list.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <random>
@@ -10,6 +11,7 @@
 #include "base/sql_error_log.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/expiry_watch.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
@@ -30,8 +32,14 @@ bool damageReported = false;
 constexpr const char* kUnknownCategory = "Undefinded";
 // More words than this are refused: each is one bound value of the statement.
 constexpr size_t kMostSearchWords = 5000;
-const char* const kSearchColumns[] = {"title",       "RegKey",         "OrderNumber",
-                                      "Seller_Info", "Seller_Website", "Comments"};
+// A word is looked for in these columns, and in the registration code and the
+// three key values, read through kPlainCode when they are enciphered. The
+// columns that cost least come first: the engine stops at the first that holds
+// the word.
+const char* const kSearchColumns[] = {
+    "title", "version", "InstOnDevice", "OrderNumber", "Seller_Info", "Seller_Website", "Comments"};
+const char* const kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
+constexpr const char* kPlainCode = "kv_plain_code";
 
 // Category descriptions by id, read once per refresh instead of once per row;
 // nothing when the table cannot be read to its end.
@@ -64,22 +72,29 @@ std::string ShownCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
-// Appends the rows of an open result set to the list; returns how many, or -1
-// when the rows or the categories could not be read to their end.
-int AppendRows(int set) {
+// Appends the rows of an open result set to the list, those whose expiry date
+// `keep` accepts when it is given, each marked when it expires soon; returns
+// how many, or -1 when the rows or the categories could not be read to their end.
+int AppendRows(int set, const ExpiryFilter& keep = {}) {
     const auto found = CategoryNames();
     if (!found) {
         return -1;
     }
     const auto& categories = *found;
+    const long today = TodayDayNumber();
     int count = 0;
     while (slGetRow(set)) {
+        const std::string expires = slFN("ExpireDate", set);
+        if (keep && !keep(expires)) {
+            continue;
+        }
         const long long swid = TextToLong(slFN("SWID", set));
-        EZ_LVADDROW(kMainForm, mainid::kLicenceList,
-                    {slFN("title", set), slFN("version", set),
-                     CategoryText(categories, slFN("CategoryID", set)),
-                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
-                    swid);
+        const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList,
+                                    {slFN("title", set), slFN("version", set),
+                                     CategoryText(categories, slFN("CategoryID", set)),
+                                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
+                                    swid);
+        MarkExpiryOfRow(row, expires, today);
         ++count;
     }
     return slSetFailure(set) == 0 ? count : -1;
@@ -191,28 +206,61 @@ std::vector<std::string> SearchWords(const std::string& text) {
 }
 
 // Word n (from 1) occurs in one of the columns: its pattern is bound once as ?n.
-std::string WordCondition(size_t n) {
+std::string WordCondition(size_t n, bool codesEnciphered) {
+    const std::string like = " LIKE ?" + std::to_string(n) + " ESCAPE '\\'";
     std::string condition = "(";
-    for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
-        condition += std::string(c == 0 ? "" : " OR ") + kSearchColumns[c] + " LIKE ?" +
-                     std::to_string(n) + " ESCAPE '\\'";
+    for (const char* column : kSearchColumns) {
+        condition += std::string(column) + like + " OR ";
     }
+    for (const char* column : kCodeColumns) {
+        condition += codesEnciphered ? std::string(kPlainCode) + "(" + column + ")" : column;
+        condition += like + " OR ";
+    }
+    condition.resize(condition.size() - 4);  // the last " OR "
     return condition + ")";
 }
 
 // The conditions of words [first, last) joined by AND as a balanced tree, so a
 // search of thousands of words stays far below the engine's expression depth.
-std::string AllWords(size_t first, size_t last) {
+std::string AllWords(size_t first, size_t last, bool codesEnciphered) {
     if (last - first == 1) {
-        return WordCondition(first + 1);
+        return WordCondition(first + 1, codesEnciphered);
     }
     const size_t middle = first + (last - first) / 2;
-    return "(" + AllWords(first, middle) + " AND " + AllWords(middle, last) + ")";
+    return "(" + AllWords(first, middle, codesEnciphered) + " AND " +
+           AllWords(middle, last, codesEnciphered) + ")";
+}
+
+// The readable form of a stored code under the password in force. Each word's
+// condition asks for the same four codes of a row again, so the last few are
+// kept: a row's codes are deciphered once however many words are searched.
+const std::string& PlainCode(std::string_view stored) {
+    struct Deciphered {
+        std::string stored;
+        std::string plain;
+    };
+    static std::array<Deciphered, std::size(kCodeColumns)> recent;
+    static size_t next = 0;
+    static std::string password;
+    if (password != CurrentPassword()) {
+        password = CurrentPassword();
+        recent = {};
+    }
+    for (const Deciphered& entry : recent) {
+        if (entry.stored == stored) {
+            return entry.plain;
+        }
+    }
+    Deciphered& entry = recent[next];
+    next = (next + 1) % recent.size();
+    entry.stored.assign(stored);
+    entry.plain = ShownCode(entry.stored);
+    return entry.plain;
 }
 }  // namespace
 
-std::string BuildSearchSql(const std::string& text) {
-    return "SELECT * FROM licenses WHERE " + AllWords(0, SearchWords(text).size());
+std::string BuildSearchSql(const std::string& text, bool codesEnciphered) {
+    return "SELECT * FROM licenses WHERE " + AllWords(0, SearchWords(text).size(), codesEnciphered);
 }
 
 // "%" and "_" are searched as the characters they are, not as wildcards.
@@ -247,28 +295,46 @@ void RunSearch() {
         EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "");
         return;
     }
-    slCloseSet(3);
-    const int set = slGetUnusedSetNumber();
     std::vector<SlBound> values;
     for (const auto& pattern : patterns) {
         values.push_back(slBuildBindDat(pattern));
     }
-    int count = -1;
-    if (slSelBind(BuildSearchSql(text), set, values, "CE") == 0) {
-        count = AppendRows(set);
-    }
-    slCloseSet(set);
-    if (count < 0) {
-        ShowUnreadableList();
+    const bool enciphered = !CurrentPassword().empty();
+    if (enciphered && slSetFunction(kPlainCode, PlainCode) != 0) {
+        ReportSqlError(kPlainCode);
         return;
     }
-    damageReported = false;
+    const int count = ListLicences(BuildSearchSql(text, enciphered), values);
+    if (count < 0) {
+        return;
+    }
     std::string status = "No Matches Found";
     if (count > 0) {
         status =
             std::to_string(count) + (count > 1 ? " matches" : " match") + " for '" + text + "'";
     }
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, status);
+}
+
+int ListLicences(const std::string& statement, const std::vector<SlBound>& values,
+                 const ExpiryFilter& keep) {
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    if (!slIsOpen()) {
+        return -1;
+    }
+    slCloseSet(3);
+    const int set = slGetUnusedSetNumber();
+    int count = -1;
+    if (slSelBind(statement, set, values, "CE") == 0) {
+        count = AppendRows(set, keep);
+    }
+    slCloseSet(set);
+    if (count < 0) {
+        ShowUnreadableList();
+        return -1;
+    }
+    damageReported = false;
+    return count;
 }
 
 void SortLicenceList(int column) {

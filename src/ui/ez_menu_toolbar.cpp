@@ -48,6 +48,18 @@ class StatusBar : public QFrame {
 
     QSize sizeHint() const override { return QSize(200, fontMetrics().height() + 10); }
 
+    int partAt(const QPoint& pos) const {
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            if (labels_[i]->isVisible() && labels_[i]->geometry().contains(pos))
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    QWidget* part(int number) const {
+        return number >= 1 && number <= int(labels_.size()) ? labels_[size_t(number - 1)] : nullptr;
+    }
+
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QFrame::resizeEvent(event);
@@ -199,6 +211,16 @@ Control* findToolbarOf(Form* form, int buttonId, int& index) {
         }
     }
     return nullptr;
+}
+
+int statusPartAt(QWidget* bar, const QPoint& pos) {
+    const auto* status = dynamic_cast<StatusBar*>(bar);
+    return status ? status->partAt(pos) : 0;
+}
+
+QWidget* statusPart(QWidget* bar, int part) {
+    const auto* status = dynamic_cast<StatusBar*>(bar);
+    return status ? status->part(part) : nullptr;
 }
 
 }  // namespace ez

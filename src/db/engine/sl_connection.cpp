@@ -112,6 +112,7 @@ int slOpen(const std::string& file, const std::string& flags) {
         return rc;
     }
     gConnection = db;
+    RegisterFunctions(db);
     return 0;
 }
 

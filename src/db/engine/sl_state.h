@@ -43,6 +43,9 @@ int FailNoDatabase();
 
 bool HasFlag(const std::string& flags, const char* flag);
 
+// Gives the program's functions (slSetFunction) to a connection just opened.
+void RegisterFunctions(sqlite3* db);
+
 // Finalizes the statement slExeBind keeps prepared; before the connection closes.
 void ForgetCachedStatement();
 
