@@ -157,7 +157,7 @@ bool EZ_SIMDCLICKPART(const std::string& form, int id, int part) {
     if (!reachable(c) || c->kind != Kind::StatusBar)
         return false;
     QWidget* shown = statusPart(c->widget, part);
-    if (!shown || !shown->isVisible())
+    if (!shown)
         return false;
     sendMouseClick(shown, true);
     return true;

@@ -48,15 +48,19 @@ class StatusBar : public QFrame {
 
     QSize sizeHint() const override { return QSize(200, fontMetrics().height() + 10); }
 
+    // Parts laid out anew are placed by the next pass of the event loop; asking
+    // for them places them at once.
     int partAt(const QPoint& pos) const {
+        layout_->activate();
         for (size_t i = 0; i < labels_.size(); ++i) {
-            if (labels_[i]->isVisible() && labels_[i]->geometry().contains(pos))
+            if (labels_[i]->geometry().contains(pos))
                 return int(i) + 1;
         }
         return 0;
     }
 
     QWidget* part(int number) const {
+        layout_->activate();
         return number >= 1 && number <= int(labels_.size()) ? labels_[size_t(number - 1)] : nullptr;
     }
 
@@ -95,6 +99,7 @@ class StatusBar : public QFrame {
             const int stretch =
                 i < int(percents_.size()) ? std::max(1, percents_[i]) : 100 / std::max(1, count);
             layout_->addWidget(label, stretch);
+            label->setVisible(true);  // at once, not with the next pass of the event loop
             labels_.push_back(label);
         }
         fitParts();
