@@ -398,17 +398,27 @@ std::string SqlLiteral(const std::string& text) {
     return quoted + "'";
 }
 
-// The program's search statement with its bound patterns written in.
+// The program's search statement with its bound patterns written in: "?n" is
+// the n-th pattern.
 std::string SearchSqlWithLiterals(const std::string& text) {
-    std::string sql = BuildSearchSql(text);
-    std::string::size_type at = 0;
-    for (const std::string& pattern : SearchPatterns(text)) {
-        at = sql.find('?', at);
-        const std::string literal = SqlLiteral(pattern);
-        sql.replace(at, 1, literal);
-        at += literal.size();
+    const std::string sql = BuildSearchSql(text);
+    const std::vector<std::string> patterns = SearchPatterns(text);
+    std::string written;
+    for (std::string::size_type at = 0; at < sql.size();) {
+        const auto mark = sql.find('?', at);
+        if (mark == std::string::npos) {
+            written += sql.substr(at);
+            break;
+        }
+        written += sql.substr(at, mark - at);
+        auto end = mark + 1;
+        while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') {
+            ++end;
+        }
+        written += SqlLiteral(patterns.at(std::stoul(sql.substr(mark + 1, end - mark - 1)) - 1));
+        at = end;
     }
-    return sql;
+    return written;
 }
 
 // The shell's own measure of the statements, without its start: sqlite3 reads

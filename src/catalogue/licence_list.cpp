@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
+#include <string_view>
 
 #include "base/app_context.h"
 #include "base/numbers.h"
@@ -33,13 +35,15 @@ constexpr const char* kUnknownCategory = "Undefinded";
 // More words than this are refused: each is one bound value of the statement.
 constexpr size_t kMostSearchWords = 5000;
 // A word is looked for in these columns, and in the registration code and the
-// three key values, read through kPlainCode when they are enciphered. The
+// three key values, read through kPlainCodes when they are enciphered. The
 // columns that cost least come first: the engine stops at the first that holds
 // the word.
 const char* const kSearchColumns[] = {
     "title", "version", "InstOnDevice", "OrderNumber", "Seller_Info", "Seller_Website", "Comments"};
 const char* const kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
-constexpr const char* kPlainCode = "kv_plain_code";
+constexpr const char* kPlainCodes = "kv_plain_codes";
+// Joins the readable codes of a row: a character no one types.
+constexpr char kCodeJoint = '\x1f';
 
 // Category descriptions by id, read once per refresh instead of once per row;
 // nothing when the table cannot be read to its end.
@@ -206,14 +210,25 @@ std::vector<std::string> SearchWords(const std::string& text) {
 }
 
 // Word n (from 1) occurs in one of the columns: its pattern is bound once as ?n.
-std::string WordCondition(size_t n, bool codesEnciphered) {
+// Enciphered codes are compared in their readable form, all four joined in one
+// text (one call per row and word) unless a word holds the character that joins
+// them: then one by one.
+std::string WordCondition(size_t n, bool codesEnciphered, bool codesApart) {
     const std::string like = " LIKE ?" + std::to_string(n) + " ESCAPE '\\'";
     std::string condition = "(";
     for (const char* column : kSearchColumns) {
         condition += std::string(column) + like + " OR ";
     }
+    if (codesEnciphered && !codesApart) {
+        condition += std::string(kPlainCodes) + "(";
+        for (const char* column : kCodeColumns) {
+            condition += std::string(column) + ", ";
+        }
+        condition.resize(condition.size() - 2);
+        return condition + ")" + like + ")";
+    }
     for (const char* column : kCodeColumns) {
-        condition += codesEnciphered ? std::string(kPlainCode) + "(" + column + ")" : column;
+        condition += codesEnciphered ? std::string(kPlainCodes) + "(" + column + ")" : column;
         condition += like + " OR ";
     }
     condition.resize(condition.size() - 4);  // the last " OR "
@@ -222,45 +237,52 @@ std::string WordCondition(size_t n, bool codesEnciphered) {
 
 // The conditions of words [first, last) joined by AND as a balanced tree, so a
 // search of thousands of words stays far below the engine's expression depth.
-std::string AllWords(size_t first, size_t last, bool codesEnciphered) {
+std::string AllWords(size_t first, size_t last, bool codesEnciphered, bool codesApart) {
     if (last - first == 1) {
-        return WordCondition(first + 1, codesEnciphered);
+        return WordCondition(first + 1, codesEnciphered, codesApart);
     }
     const size_t middle = first + (last - first) / 2;
-    return "(" + AllWords(first, middle, codesEnciphered) + " AND " +
-           AllWords(middle, last, codesEnciphered) + ")";
+    return "(" + AllWords(first, middle, codesEnciphered, codesApart) + " AND " +
+           AllWords(middle, last, codesEnciphered, codesApart) + ")";
 }
 
-// The readable form of a stored code under the password in force. Each word's
-// condition asks for the same four codes of a row again, so the last few are
-// kept: a row's codes are deciphered once however many words are searched.
-const std::string& PlainCode(std::string_view stored) {
-    struct Deciphered {
-        std::string stored;
-        std::string plain;
-    };
-    static std::array<Deciphered, std::size(kCodeColumns)> recent;
-    static size_t next = 0;
+// The readable forms of stored codes under the password in force, joined by
+// kCodeJoint. Each word's condition asks for the same codes of a row again, so
+// the last answer is kept: a row's codes are deciphered once however many
+// words are searched.
+const std::string& PlainCodes(std::span<const std::string_view> stored) {
+    static std::vector<std::string> lastStored;
+    static std::string lastPlain;
     static std::string password;
-    if (password != CurrentPassword()) {
-        password = CurrentPassword();
-        recent = {};
+    const std::string& key = CurrentPassword();
+    const bool same = password == key && lastStored.size() == stored.size() &&
+                      std::equal(stored.begin(), stored.end(), lastStored.begin());
+    if (same) {
+        return lastPlain;
     }
-    for (const Deciphered& entry : recent) {
-        if (entry.stored == stored) {
-            return entry.plain;
+    password = key;
+    lastStored.resize(stored.size());
+    lastPlain.clear();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        lastStored[i].assign(stored[i]);
+        if (i > 0) {
+            lastPlain += kCodeJoint;
+        }
+        if (!stored[i].empty()) {
+            AppendDecipheredText(stored[i], key, lastPlain);
         }
     }
-    Deciphered& entry = recent[next];
-    next = (next + 1) % recent.size();
-    entry.stored.assign(stored);
-    entry.plain = ShownCode(entry.stored);
-    return entry.plain;
+    return lastPlain;
+}
+
+bool AnyWordHolds(const std::string& text, char c) {
+    return text.find(c) != std::string::npos;
 }
 }  // namespace
 
 std::string BuildSearchSql(const std::string& text, bool codesEnciphered) {
-    return "SELECT * FROM licenses WHERE " + AllWords(0, SearchWords(text).size(), codesEnciphered);
+    return "SELECT * FROM licenses WHERE " +
+           AllWords(0, SearchWords(text).size(), codesEnciphered, AnyWordHolds(text, kCodeJoint));
 }
 
 // "%" and "_" are searched as the characters they are, not as wildcards.
@@ -300,8 +322,8 @@ void RunSearch() {
         values.push_back(slBuildBindDat(pattern));
     }
     const bool enciphered = !CurrentPassword().empty();
-    if (enciphered && slSetFunction(kPlainCode, PlainCode) != 0) {
-        ReportSqlError(kPlainCode);
+    if (enciphered && slSetFunction(kPlainCodes, PlainCodes) != 0) {
+        ReportSqlError(kPlainCodes);
         return;
     }
     const int count = ListLicences(BuildSearchSql(text, enciphered), values);

@@ -95,14 +95,20 @@ TEST(SearchSql, OnePatternPerDistinctWordWithItsWildcardsEscaped) {
     std::string codes, readableCodes;
     for (const char* column : {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"}) {
         codes += std::string(" OR ") + column + like;
-        readableCodes += std::string(" OR kv_plain_code(") + column + ")" + like;
+        readableCodes += std::string(" OR kv_plain_codes(") + column + ")" + like;
     }
-    EXPECT_EQ(BuildSearchSql("office"), "SELECT * FROM licenses WHERE (" +
-                                            plainColumns.substr(0, plainColumns.size() - 4) +
-                                            codes + ")");
-    EXPECT_EQ(BuildSearchSql("office", true), "SELECT * FROM licenses WHERE (" +
-                                                  plainColumns.substr(0, plainColumns.size() - 4) +
-                                                  readableCodes + ")");
+    const std::string plain = plainColumns.substr(0, plainColumns.size() - 4);
+    EXPECT_EQ(BuildSearchSql("office"), "SELECT * FROM licenses WHERE (" + plain + codes + ")");
+    // Under a password the four readable codes are compared in one text...
+    EXPECT_EQ(BuildSearchSql("office", true),
+              "SELECT * FROM licenses WHERE (" + plainColumns +
+                  "kv_plain_codes(RegKey, KeyType1_Value, KeyType2_Value, KeyType3_Value)" + like +
+                  ")");
+    // ...unless a word holds the character that joins them: then one by one.
+    EXPECT_EQ(BuildSearchSql("a\x1f"
+                             "b",
+                             true),
+              "SELECT * FROM licenses WHERE (" + plain + readableCodes + ")");
     const std::string two = BuildSearchSql("office 2010");
     EXPECT_NE(two.find(" AND "), std::string::npos);
     EXPECT_NE(two.find("?2 "), std::string::npos);

@@ -1,6 +1,7 @@
 // Functions of the program that SQL statements can call by name. They are kept
 // here and given to every connection when it opens, so a statement can use them
 // whichever catalogue is open.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,22 +18,28 @@ std::map<std::string, std::unique_ptr<SlTextFunction>>& Functions() {
     return functions;
 }
 
-// NULL stays NULL; any other value is passed as its bytes.
+constexpr int kMostArguments = 8;
+
+// NULL is passed as an empty value.
 void CallTextFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
+    if (argc < 1 || argc > kMostArguments) {
+        sqlite3_result_error(context, "wrong number of arguments", -1);
         return;
     }
-    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
-    const int size = sqlite3_value_bytes(argv[0]);
+    std::array<std::string_view, kMostArguments> values;
+    for (int i = 0; i < argc; ++i) {
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[i]));
+        const int size = sqlite3_value_bytes(argv[i]);
+        values[size_t(i)] = bytes ? std::string_view(bytes, size_t(size)) : std::string_view();
+    }
     const auto& function = *static_cast<SlTextFunction*>(sqlite3_user_data(context));
-    const std::string& result = function(std::string_view(bytes ? bytes : "", size_t(size)));
+    const std::string& result = function(std::span(values.data(), size_t(argc)));
     sqlite3_result_text(context, result.data(), int(result.size()), SQLITE_TRANSIENT);
 }
 
 int Register(sqlite3* db, const std::string& name, SlTextFunction* function) {
     // Direct only: never run from a trigger or view that a catalogue file brings.
-    return sqlite3_create_function_v2(db, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+    return sqlite3_create_function_v2(db, name.c_str(), -1, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                       function, CallTextFunction, nullptr, nullptr, nullptr);
 }
 
