@@ -360,8 +360,8 @@ void BM_ListRefreshWithPassword(benchmark::State& state) {
 }
 BENCHMARK(BM_ListRefreshWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Search(benchmark::State& state) {
-    if (!OpenSession(state, CataloguePath(), "")) {
+void Search(benchmark::State& state, const std::string& path, const std::string& password) {
+    if (!OpenSession(state, path, password)) {
         return;
     }
     EZ_SETTEXT(kMainForm, mainid::kSearchText, kTwoWordSearch);
@@ -371,7 +371,18 @@ void BM_Search(benchmark::State& state) {
     }
     CountListRows(state);
 }
+
+void BM_Search(benchmark::State& state) {
+    Search(state, CataloguePath(), "");
+}
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same licences with their codes enciphered: every code and key value of
+// every row that the plain columns do not already match is deciphered.
+void BM_SearchWithPassword(benchmark::State& state) {
+    Search(state, PasswordCataloguePath(), kPassword);
+}
+BENCHMARK(BM_SearchWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenRecord(benchmark::State& state) {
     if (!OpenSession(state, CataloguePath(), "")) {
@@ -396,17 +407,27 @@ std::string SqlLiteral(const std::string& text) {
     return quoted + "'";
 }
 
-// The program's search statement with its bound patterns written in.
+// The program's search statement with its bound patterns written in: "?n" is
+// the n-th pattern.
 std::string SearchSqlWithLiterals(const std::string& text) {
-    std::string sql = BuildSearchSql(text);
-    std::string::size_type at = 0;
-    for (const std::string& pattern : SearchPatterns(text)) {
-        at = sql.find('?', at);
-        const std::string literal = SqlLiteral(pattern);
-        sql.replace(at, 1, literal);
-        at += literal.size();
+    const std::string sql = BuildSearchSql(text);
+    const std::vector<std::string> patterns = SearchPatterns(text);
+    std::string written;
+    for (std::string::size_type at = 0; at < sql.size();) {
+        const auto mark = sql.find('?', at);
+        if (mark == std::string::npos) {
+            written += sql.substr(at);
+            break;
+        }
+        written += sql.substr(at, mark - at);
+        auto end = mark + 1;
+        while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') {
+            ++end;
+        }
+        written += SqlLiteral(patterns.at(std::stoul(sql.substr(mark + 1, end - mark - 1)) - 1));
+        at = end;
     }
-    return sql;
+    return written;
 }
 
 // The shell's own measure of the statements, without its start: sqlite3 reads

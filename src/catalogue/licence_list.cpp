@@ -1,15 +1,19 @@
 #include "catalogue/licence_list.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
+#include <string_view>
 
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/expiry_watch.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
@@ -30,8 +34,16 @@ bool damageReported = false;
 constexpr const char* kUnknownCategory = "Undefinded";
 // More words than this are refused: each is one bound value of the statement.
 constexpr size_t kMostSearchWords = 5000;
-const char* const kSearchColumns[] = {"title",       "RegKey",         "OrderNumber",
-                                      "Seller_Info", "Seller_Website", "Comments"};
+// A word is looked for in these columns, and in the registration code and the
+// three key values, read through kPlainCodes when they are enciphered. The
+// columns that cost least come first: the engine stops at the first that holds
+// the word.
+const char* const kSearchColumns[] = {
+    "title", "version", "InstOnDevice", "OrderNumber", "Seller_Info", "Seller_Website", "Comments"};
+const char* const kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
+constexpr const char* kPlainCodes = "kv_plain_codes";
+// Joins the readable codes of a row: a character no one types.
+constexpr char kCodeJoint = '\x1f';
 
 // Category descriptions by id, read once per refresh instead of once per row;
 // nothing when the table cannot be read to its end.
@@ -64,22 +76,29 @@ std::string ShownCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
-// Appends the rows of an open result set to the list; returns how many, or -1
-// when the rows or the categories could not be read to their end.
-int AppendRows(int set) {
+// Appends the rows of an open result set to the list, those whose expiry date
+// `keep` accepts when it is given, each marked when it expires soon; returns
+// how many, or -1 when the rows or the categories could not be read to their end.
+int AppendRows(int set, const ExpiryFilter& keep = {}) {
     const auto found = CategoryNames();
     if (!found) {
         return -1;
     }
     const auto& categories = *found;
+    const long today = TodayDayNumber();
     int count = 0;
     while (slGetRow(set)) {
+        const std::string expires = slFN("ExpireDate", set);
+        if (keep && !keep(expires)) {
+            continue;
+        }
         const long long swid = TextToLong(slFN("SWID", set));
-        EZ_LVADDROW(kMainForm, mainid::kLicenceList,
-                    {slFN("title", set), slFN("version", set),
-                     CategoryText(categories, slFN("CategoryID", set)),
-                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
-                    swid);
+        const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList,
+                                    {slFN("title", set), slFN("version", set),
+                                     CategoryText(categories, slFN("CategoryID", set)),
+                                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
+                                    swid);
+        MarkExpiryOfRow(row, expires, today);
         ++count;
     }
     return slSetFailure(set) == 0 ? count : -1;
@@ -191,28 +210,79 @@ std::vector<std::string> SearchWords(const std::string& text) {
 }
 
 // Word n (from 1) occurs in one of the columns: its pattern is bound once as ?n.
-std::string WordCondition(size_t n) {
+// Enciphered codes are compared in their readable form, all four joined in one
+// text (one call per row and word) unless a word holds the character that joins
+// them: then one by one.
+std::string WordCondition(size_t n, bool codesEnciphered, bool codesApart) {
+    const std::string like = " LIKE ?" + std::to_string(n) + " ESCAPE '\\'";
     std::string condition = "(";
-    for (size_t c = 0; c < std::size(kSearchColumns); ++c) {
-        condition += std::string(c == 0 ? "" : " OR ") + kSearchColumns[c] + " LIKE ?" +
-                     std::to_string(n) + " ESCAPE '\\'";
+    for (const char* column : kSearchColumns) {
+        condition += std::string(column) + like + " OR ";
     }
+    if (codesEnciphered && !codesApart) {
+        condition += std::string(kPlainCodes) + "(";
+        for (const char* column : kCodeColumns) {
+            condition += std::string(column) + ", ";
+        }
+        condition.resize(condition.size() - 2);
+        return condition + ")" + like + ")";
+    }
+    for (const char* column : kCodeColumns) {
+        condition += codesEnciphered ? std::string(kPlainCodes) + "(" + column + ")" : column;
+        condition += like + " OR ";
+    }
+    condition.resize(condition.size() - 4);  // the last " OR "
     return condition + ")";
 }
 
 // The conditions of words [first, last) joined by AND as a balanced tree, so a
 // search of thousands of words stays far below the engine's expression depth.
-std::string AllWords(size_t first, size_t last) {
+std::string AllWords(size_t first, size_t last, bool codesEnciphered, bool codesApart) {
     if (last - first == 1) {
-        return WordCondition(first + 1);
+        return WordCondition(first + 1, codesEnciphered, codesApart);
     }
     const size_t middle = first + (last - first) / 2;
-    return "(" + AllWords(first, middle) + " AND " + AllWords(middle, last) + ")";
+    return "(" + AllWords(first, middle, codesEnciphered, codesApart) + " AND " +
+           AllWords(middle, last, codesEnciphered, codesApart) + ")";
+}
+
+// The readable forms of stored codes under the password in force, joined by
+// kCodeJoint. Each word's condition asks for the same codes of a row again, so
+// the last answer is kept: a row's codes are deciphered once however many
+// words are searched.
+const std::string& PlainCodes(std::span<const std::string_view> stored) {
+    static std::vector<std::string> lastStored;
+    static std::string lastPlain;
+    static std::string password;
+    const std::string& key = CurrentPassword();
+    const bool same = password == key && lastStored.size() == stored.size() &&
+                      std::equal(stored.begin(), stored.end(), lastStored.begin());
+    if (same) {
+        return lastPlain;
+    }
+    password = key;
+    lastStored.resize(stored.size());
+    lastPlain.clear();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        lastStored[i].assign(stored[i]);
+        if (i > 0) {
+            lastPlain += kCodeJoint;
+        }
+        if (!stored[i].empty()) {
+            AppendDecipheredText(stored[i], key, lastPlain);
+        }
+    }
+    return lastPlain;
+}
+
+bool AnyWordHolds(const std::string& text, char c) {
+    return text.find(c) != std::string::npos;
 }
 }  // namespace
 
-std::string BuildSearchSql(const std::string& text) {
-    return "SELECT * FROM licenses WHERE " + AllWords(0, SearchWords(text).size());
+std::string BuildSearchSql(const std::string& text, bool codesEnciphered) {
+    return "SELECT * FROM licenses WHERE " +
+           AllWords(0, SearchWords(text).size(), codesEnciphered, AnyWordHolds(text, kCodeJoint));
 }
 
 // "%" and "_" are searched as the characters they are, not as wildcards.
@@ -247,28 +317,46 @@ void RunSearch() {
         EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "");
         return;
     }
-    slCloseSet(3);
-    const int set = slGetUnusedSetNumber();
     std::vector<SlBound> values;
     for (const auto& pattern : patterns) {
         values.push_back(slBuildBindDat(pattern));
     }
-    int count = -1;
-    if (slSelBind(BuildSearchSql(text), set, values, "CE") == 0) {
-        count = AppendRows(set);
-    }
-    slCloseSet(set);
-    if (count < 0) {
-        ShowUnreadableList();
+    const bool enciphered = !CurrentPassword().empty();
+    if (enciphered && slSetFunction(kPlainCodes, PlainCodes) != 0) {
+        ReportSqlError(kPlainCodes);
         return;
     }
-    damageReported = false;
+    const int count = ListLicences(BuildSearchSql(text, enciphered), values);
+    if (count < 0) {
+        return;
+    }
     std::string status = "No Matches Found";
     if (count > 0) {
         status =
             std::to_string(count) + (count > 1 ? " matches" : " match") + " for '" + text + "'";
     }
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, status);
+}
+
+int ListLicences(const std::string& statement, const std::vector<SlBound>& values,
+                 const ExpiryFilter& keep) {
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    if (!slIsOpen()) {
+        return -1;
+    }
+    slCloseSet(3);
+    const int set = slGetUnusedSetNumber();
+    int count = -1;
+    if (slSelBind(statement, set, values, "CE") == 0) {
+        count = AppendRows(set, keep);
+    }
+    slCloseSet(set);
+    if (count < 0) {
+        ShowUnreadableList();
+        return -1;
+    }
+    damageReported = false;
+    return count;
 }
 
 void SortLicenceList(int column) {

@@ -2,8 +2,11 @@
 // the word search, sorting by column, opening a row, and the tip box.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "db/engine/sl.h"
 
 // Rebuilds the list from `licenses` under the category filter. The mode some
 // callers pass does not change what is shown.
@@ -13,10 +16,23 @@ void FillLicenceList(int mode = 0);
 void RunSearch();
 
 // The search statement for a text: every blank-separated word (empty words
-// kept) must occur in one of six columns. The words are not part of the text:
-// "?n" takes the n-th pattern of SearchPatterns(), one per distinct word.
-std::string BuildSearchSql(const std::string& text);
+// kept) must occur in one of the searched columns (title, version, device,
+// order number, seller, web site, notes, registration code and the three key
+// values). The words are not part of the text: "?n" takes the n-th pattern of
+// SearchPatterns(), one per distinct word. With `codesEnciphered` the code and
+// key values are compared in their readable form (under CurrentPassword), read
+// through a function the search defines on the connection before it runs.
+std::string BuildSearchSql(const std::string& text, bool codesEnciphered = false);
 std::vector<std::string> SearchPatterns(const std::string& text);
+
+// Decides from a licence's stored expiry date whether its row is listed.
+using ExpiryFilter = std::function<bool(const std::string& expireYmd)>;
+
+// Fills the list with the licences a statement selects (its "?" bound to
+// `values`), those `keep` accepts when given, as the search does; returns how
+// many, or -1 when they could not be read (the list then says so).
+int ListLicences(const std::string& statement, const std::vector<SlBound>& values,
+                 const ExpiryFilter& keep = {});
 
 // A click on a column header.
 void SortLicenceList(int column);

@@ -6,6 +6,7 @@
 #include "catalogue/backup_command.h"
 #include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/expiry_watch.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
@@ -124,6 +125,31 @@ void OnCategoryFilterChanged(int index) {
 
 void ShowDatabasePath() {
     EZ_MSGBOX(kMainForm, App().currentDatabase, "Database Path & Name", "OK");
+}
+
+// The list page with just the licences that have expired or expire soon,
+// under "{All}" and no search text, so the user finds the way back.
+void ShowExpiringLicences() {
+    if (EZ_GETTAB(kMainForm, mainid::kTabs) != 1) {
+        EZ_SELTAB(kMainForm, mainid::kTabs, 1);
+    }
+    reselectingFilter = true;
+    EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
+    reselectingFilter = false;
+    EZ_SETUSERDATA(kMainForm, mainslot::kFilterIndex, 0);
+    EZ_SETUSERSTRING(kMainForm, mainslot::kFilterIndex, "");
+    EZ_SETTEXT(kMainForm, mainid::kSearchText, "");
+    ListExpiringLicences();
+}
+
+// Part 1 telling of licences about to lapse lists them; anywhere else the
+// double-click shows where the catalogue is.
+void OnStatusBarDoubleClick(int part) {
+    if (part == 1 && ExpiryNoticeShown()) {
+        ShowExpiringLicences();
+    } else {
+        ShowDatabasePath();
+    }
 }
 
 void OnExpiresClicked() {
@@ -403,7 +429,7 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
         }
     } else if (id == mainid::kStatusBar) {
         if (msg == EZ_DClick) {
-            ShowDatabasePath();
+            OnStatusBarDoubleClick(value);
         }
     } else {
         OnFormEvent(msg, cancel);  // ids the event table does not list are form events

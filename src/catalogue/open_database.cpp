@@ -10,6 +10,7 @@
 #include "base/sql_error_log.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/expiry_watch.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
@@ -102,6 +103,7 @@ void ShowNewCatalogue() {
     FillCategoryAndPaymentLists();
     EZ_SELECTITEM(kMainForm, mainid::kCategoryFilter, 0);
     FillKeyCodeTypeCombos();
+    ShowExpiryNotice();
 }
 
 // Deletes the file standing at the chosen name. False, after telling the user,

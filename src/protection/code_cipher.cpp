@@ -193,6 +193,40 @@ std::string DecipherText(const std::string& stored, const std::string& key) {
     return plain;
 }
 
+void AppendDecipheredText(std::string_view stored, const std::string& key, std::string& out) {
+    const std::size_t start = out.size();
+    if (stored.size() < 2 * kBlockBytes || stored.size() % kBlockBytes != 0) {
+        out += stored;
+        return;
+    }
+    // As DecipherText, but each block goes straight to its place after `out`.
+    const BlowfishState& state = ScheduleFor(key);
+    out.resize(start + stored.size() - kBlockBytes);
+    char* plain = out.data() + start;
+    BlowfishBlock chain = LoadBlock(stored.data());
+    for (std::size_t offset = kBlockBytes; offset + kBlockBytes <= stored.size();
+         offset += kBlockBytes) {
+        const BlowfishBlock enciphered = LoadBlock(stored.data() + offset);
+        BlowfishBlock block = DecipherBlock(state, enciphered);
+        block.left ^= chain.left;
+        block.right ^= chain.right;
+        StoreBlock(block, plain + offset - kBlockBytes);
+        chain = enciphered;
+    }
+    std::uint32_t codeLength = 0;
+    for (int i = 3; i >= 0; --i) {
+        codeLength = (codeLength << 8) | static_cast<unsigned char>(plain[i]);
+    }
+    if (!CodeLengthFitsFrame(codeLength, stored.size())) {
+        out.resize(start);
+        out += stored;
+        return;
+    }
+    constexpr std::size_t kLengthBytes = kHeaderBytes - kBlockBytes;
+    out.erase(start, kLengthBytes);
+    out.resize(start + codeLength);
+}
+
 std::string EncryptCode(const std::string& value, const std::string& password) {
     const std::string& key = password.empty() ? CurrentPassword() : password;
     if (key.empty() || value.empty()) {

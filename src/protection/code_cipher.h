@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The frame enciphered under `key`: a byte string of 16 bytes or more, a
 // multiple of 8, holding any byte values.
@@ -22,6 +23,10 @@ std::string EncipherText(const std::string& text, const std::string& key);
 // frame) is returned unchanged. A wrong key gives meaningless bytes or the value
 // unchanged; nothing detects it.
 std::string DecipherText(const std::string& stored, const std::string& key);
+
+// DecipherText of `stored` appended to `out`, for readers of many codes in a
+// row: no text of its own is made for each.
+void AppendDecipheredText(std::string_view stored, const std::string& key, std::string& out);
 
 // The writers' entry point: enciphers `value` under `password`, or under
 // CurrentPassword() when `password` is empty. Empty when the value or both

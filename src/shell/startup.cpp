@@ -8,6 +8,7 @@
 #include "base/last_database.h"
 #include "base/numbers.h"
 #include "base/platform_paths.h"
+#include "catalogue/expiry_watch.h"
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
 #include "catalogue/writable_check.h"
@@ -200,6 +201,7 @@ void StartUp() {
     EZ_SETUSERDATA("MAIN", 1, 0);
     EZ_SETUSERDATA("MAIN", 2, 0);
     CheckOpenedCatalogue();
+    ShowExpiryNotice();
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");
     }

@@ -215,6 +215,15 @@ void EZ_LVSORT(const std::string& form, int id, int col, int dir);
 void EZ_LVENSUREVISIBLE(const std::string& form, int id, int row);
 // Row of the list's last item click or right-click, -1 when none.
 int EZ_LVCLICKEDROW(const std::string& form, int id);
+// Marks a row: its text in colour 0xRRGGBB (-1: the list's own), chosen for a
+// light background and lightened on a dark one so it stays readable, and a
+// tooltip shown over any of its cells above the cell's own text ("" for none).
+// The mark stays with the row through sorting, until the list is cleared.
+void EZ_LVSETROWLOOK(const std::string& form, int id, int row, long rgb, const std::string& tip);
+// The colour a row's text is drawn in (0xRRGGBB), -1 for the list's own.
+long EZ_LVGETROWCOLOR(const std::string& form, int id, int row);
+// The tooltip shown when the pointer rests on a cell.
+std::string EZ_LVGETCELLTIP(const std::string& form, int id, int row, int col);
 
 // Rich-text boxes (plain text content).
 void EZ_RTSELECT(const std::string& form, int id, int start, int end);

@@ -152,6 +152,17 @@ bool EZ_SIMDCLICK(const std::string& form, int id) {
     return true;
 }
 
+bool EZ_SIMDCLICKPART(const std::string& form, int id, int part) {
+    Control* c = findControl(form, id);
+    if (!reachable(c) || c->kind != Kind::StatusBar)
+        return false;
+    QWidget* shown = statusPart(c->widget, part);
+    if (!shown)
+        return false;
+    sendMouseClick(shown, true);
+    return true;
+}
+
 bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text) {
     Control* c = findControl(form, id);
     if (!reachable(c) || !editable(c))

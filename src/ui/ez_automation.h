@@ -9,6 +9,8 @@
 
 bool EZ_SIMCLICK(const std::string& form, int id);
 bool EZ_SIMDCLICK(const std::string& form, int id);
+// A double-click in the middle of a part (from 1) of a status bar.
+bool EZ_SIMDCLICKPART(const std::string& form, int id, int part);
 bool EZ_SIMTYPE(const std::string& form, int id, const std::string& text);  // replaces the text
 bool EZ_SIMFOCUS(const std::string& form, int id);                          // gains focus
 bool EZ_SIMLEAVE(const std::string& form, int id);                          // loses focus

@@ -112,7 +112,13 @@ bool ControlFilter::eventFilter(QObject* object, QEvent* event) {
             }
             return false;
         case QEvent::MouseButtonDblClick:
-            if (control->kind == Kind::StatusBar || control->kind == Kind::Label)
+            // A double-click on a part reaches the bar too, as its parts ignore
+            // it: the bar reports it once, with the part under the pointer.
+            if (control->kind == Kind::StatusBar && object == owner)
+                deliver(
+                    form, id, EZ_DClick,
+                    statusPartAt(owner, static_cast<QMouseEvent*>(event)->position().toPoint()));
+            else if (control->kind == Kind::Label)
                 deliver(form, id, EZ_DClick, 0);
             return false;
         case QEvent::MouseButtonRelease: {

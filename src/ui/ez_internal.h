@@ -230,6 +230,10 @@ void closeOnEscape(Form* form);
 // -------------------------------------------------------------- list view
 // Selects the row alone and raises the right-click notification.
 void listRightClick(Form* form, Control& control, int row);
+// The status bar part (from 1) under a point of the bar, 0 outside every part.
+int statusPartAt(QWidget* bar, const QPoint& pos);
+// The widget showing a part (from 1) of a status bar, nullptr when none.
+QWidget* statusPart(QWidget* bar, int part);
 // The view of a list-view control with every added row shown; nullptr for
 // other controls.
 QTreeView* listView(Control* control);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "ui/ez_internal.h"
 
@@ -81,10 +82,40 @@ class ListModel : public QAbstractTableModel {
         if (role == Qt::DisplayRole)
             return oneLine(cellText(index.row(), index.column()));
         if (role == Qt::ToolTipRole)
-            return cellText(index.row(), index.column());
+            return tooltip(index.row(), index.column());
+        if (role == Qt::ForegroundRole) {
+            const QColor colour = rowColour(index.row());
+            return colour.isValid() ? QVariant(colour) : QVariant();
+        }
         if (role == Qt::TextAlignmentRole)
             return int(alignment(index.column()));
         return {};
+    }
+
+    void setLook(int row, QColor colour, const QString& tip) {
+        if (row < 0 || row >= rows())
+            return;
+        const std::uint32_t stored = order_[size_t(row)];
+        if (!colour.isValid() && tip.isEmpty())
+            looks_.erase(stored);
+        else
+            looks_[stored] = RowLook{colour, tip};
+        if (row < shown_)
+            emit dataChanged(index(row, 0), index(row, columns_ - 1));
+    }
+
+    // The row's colour as drawn: readable on the list's background.
+    QColor rowColour(int row) const {
+        const RowLook* look = lookOf(row);
+        return look && look->colour.isValid() ? readableOnBase(look->colour) : QColor();
+    }
+
+    QString tooltip(int row, int column) const {
+        const QString text = cellText(row, column);
+        const RowLook* look = lookOf(row);
+        if (!look || look->tip.isEmpty())
+            return text;
+        return text.isEmpty() ? look->tip : look->tip + '\n' + text;
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -130,6 +161,7 @@ class ListModel : public QAbstractTableModel {
 
     void clear() {
         beginResetModel();
+        looks_.clear();
         arena_.clear();
         arena_.shrink_to_fit();
         cellEnds_ = {};
@@ -187,6 +219,30 @@ class ListModel : public QAbstractTableModel {
     }
 
   private:
+    struct RowLook {
+        QColor colour;
+        QString tip;
+    };
+
+    const RowLook* lookOf(int row) const {
+        if (looks_.empty() || row < 0 || row >= rows())
+            return nullptr;
+        const auto found = looks_.find(order_[size_t(row)]);
+        return found == looks_.end() ? nullptr : &found->second;
+    }
+
+    // A colour meant for a light background keeps its hue on a dark one but is
+    // lightened until it stands out from it.
+    QColor readableOnBase(const QColor& colour) const {
+        const auto* view = qobject_cast<const QWidget*>(QObject::parent());
+        const QColor base = view ? view->palette().color(QPalette::Base) : QColor(Qt::white);
+        if (base.lightnessF() >= 0.5)
+            return colour;
+        float hue = 0, saturation = 0, lightness = 0;
+        colour.getHslF(&hue, &saturation, &lightness);
+        return QColor::fromHslF(hue, saturation, std::max(lightness, 0.72f));
+    }
+
     // The case-folded text of one column for every stored row, computed once
     // per sort, as UTF-8 in one arena. Rows compare by their first eight key
     // bytes as a number, and by the whole key only when those are equal.
@@ -306,6 +362,7 @@ class ListModel : public QAbstractTableModel {
     std::vector<std::uint32_t> order_;
     int shown_ = 0;  // rows the view has been told of
     bool flushQueued_ = false;
+    std::unordered_map<std::uint32_t, RowLook> looks_;  // by stored row; few rows have one
 };
 
 QTreeView* viewOf(Control* c) {
@@ -600,4 +657,22 @@ int EZ_LVCLICKEDROW(const std::string& form, int id) {
     Control* c = findControl(form, id);
     ListModel* model = c && c->kind == Kind::ListView ? modelOf(c) : nullptr;
     return model && c->clickedRow >= 0 ? model->shownOf(c->clickedRow) : -1;
+}
+
+void EZ_LVSETROWLOOK(const std::string& form, int id, int row, long rgb, const std::string& tip) {
+    if (ListModel* model = modelOf(form, id))
+        model->setLook(row, rgb < 0 ? QColor() : QColor(QRgb(rgb & 0xFFFFFF)), qs(tip));
+}
+
+long EZ_LVGETROWCOLOR(const std::string& form, int id, int row) {
+    ListModel* model = modelOf(form, id);
+    const QColor colour = model ? model->rowColour(row) : QColor();
+    return colour.isValid() ? long(colour.rgb() & 0xFFFFFF) : -1;
+}
+
+std::string EZ_LVGETCELLTIP(const std::string& form, int id, int row, int col) {
+    ListModel* model = modelOf(form, id);
+    if (!model || row < 0 || row >= model->rows() || col < 0 || col >= model->columnCount())
+        return {};
+    return ss(model->tooltip(row, col));
 }

@@ -48,6 +48,22 @@ class StatusBar : public QFrame {
 
     QSize sizeHint() const override { return QSize(200, fontMetrics().height() + 10); }
 
+    // Parts laid out anew are placed by the next pass of the event loop; asking
+    // for them places them at once.
+    int partAt(const QPoint& pos) const {
+        layout_->activate();
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            if (labels_[i]->geometry().contains(pos))
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    QWidget* part(int number) const {
+        layout_->activate();
+        return number >= 1 && number <= int(labels_.size()) ? labels_[size_t(number - 1)] : nullptr;
+    }
+
   protected:
     void resizeEvent(QResizeEvent* event) override {
         QFrame::resizeEvent(event);
@@ -83,6 +99,7 @@ class StatusBar : public QFrame {
             const int stretch =
                 i < int(percents_.size()) ? std::max(1, percents_[i]) : 100 / std::max(1, count);
             layout_->addWidget(label, stretch);
+            label->setVisible(true);  // at once, not with the next pass of the event loop
             labels_.push_back(label);
         }
         fitParts();
@@ -199,6 +216,16 @@ Control* findToolbarOf(Form* form, int buttonId, int& index) {
         }
     }
     return nullptr;
+}
+
+int statusPartAt(QWidget* bar, const QPoint& pos) {
+    const auto* status = dynamic_cast<StatusBar*>(bar);
+    return status ? status->partAt(pos) : 0;
+}
+
+QWidget* statusPart(QWidget* bar, int part) {
+    const auto* status = dynamic_cast<StatusBar*>(bar);
+    return status ? status->part(part) : nullptr;
 }
 
 }  // namespace ez

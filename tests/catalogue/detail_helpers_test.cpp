@@ -86,10 +86,29 @@ TEST(TrimBlanks, TrimsBlanksOnly) {
 }
 
 TEST(SearchSql, OnePatternPerDistinctWordWithItsWildcardsEscaped) {
-    EXPECT_EQ(BuildSearchSql("office"),
-              "SELECT * FROM licenses WHERE (title LIKE ?1 ESCAPE '\\' OR RegKey LIKE ?1 ESCAPE "
-              "'\\' OR OrderNumber LIKE ?1 ESCAPE '\\' OR Seller_Info LIKE ?1 ESCAPE '\\' OR "
-              "Seller_Website LIKE ?1 ESCAPE '\\' OR Comments LIKE ?1 ESCAPE '\\')");
+    const std::string like = " LIKE ?1 ESCAPE '\\'";
+    std::string plainColumns;
+    for (const char* column : {"title", "version", "InstOnDevice", "OrderNumber", "Seller_Info",
+                               "Seller_Website", "Comments"}) {
+        plainColumns += std::string(column) + like + " OR ";
+    }
+    std::string codes, readableCodes;
+    for (const char* column : {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"}) {
+        codes += std::string(" OR ") + column + like;
+        readableCodes += std::string(" OR kv_plain_codes(") + column + ")" + like;
+    }
+    const std::string plain = plainColumns.substr(0, plainColumns.size() - 4);
+    EXPECT_EQ(BuildSearchSql("office"), "SELECT * FROM licenses WHERE (" + plain + codes + ")");
+    // Under a password the four readable codes are compared in one text...
+    EXPECT_EQ(BuildSearchSql("office", true),
+              "SELECT * FROM licenses WHERE (" + plainColumns +
+                  "kv_plain_codes(RegKey, KeyType1_Value, KeyType2_Value, KeyType3_Value)" + like +
+                  ")");
+    // ...unless a word holds the character that joins them: then one by one.
+    EXPECT_EQ(BuildSearchSql("a\x1f"
+                             "b",
+                             true),
+              "SELECT * FROM licenses WHERE (" + plain + readableCodes + ")");
     const std::string two = BuildSearchSql("office 2010");
     EXPECT_NE(two.find(" AND "), std::string::npos);
     EXPECT_NE(two.find("?2 "), std::string::npos);

@@ -1,5 +1,8 @@
 // The list page: counts, the category filter, the word search, sorting, opening
 // a row and the tip box, as the user meets them.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -142,6 +145,32 @@ TEST_F(SearchTest, EveryWordMustOccurInOneOfTheSearchedColumns) {
     }
 }
 
+TEST_F(SearchTest, WordsAreAlsoFoundInVersionDeviceAndKeyValues) {
+    AddLicence({{"title", "Backup Tool"},
+                {"version", "7.4.2"},
+                {"InstOnDevice", "DESK-17"},
+                {"KeyType1_Value", "SER-4411"},
+                {"KeyType2_Value", "Ada Marsh"},
+                {"KeyType3_Value", "ada@mail.example"}});
+    const struct {
+        const char* text;
+        std::set<std::string> titles;
+    } cases[] = {
+        {"7.4.2", {"Backup Tool"}},
+        {"desk-17", {"Backup Tool"}},
+        {"ser-4411", {"Backup Tool"}},
+        {"marsh", {"Backup Tool"}},
+        {"ada@mail", {"Backup Tool"}},
+        {"backup marsh", {"Backup Tool"}},  // two columns of one row
+        {"desk-17 ada@mail", {"Backup Tool"}},
+        {"marsh office", {}},  // each word in another row
+    };
+    for (const auto& c : cases) {
+        Search(c.text);
+        EXPECT_EQ(ListedTitles(), c.titles) << c.text;
+    }
+}
+
 TEST_F(SearchTest, WordWithAnApostropheSearchesAndCannotChangeTheStatement) {
     Search("tom's");
     EXPECT_EQ(ListedTitles(), (std::set<std::string>{"Tom's Game"}));
@@ -259,6 +288,73 @@ TEST_F(PasswordListTest, ListShowsReadableCodesAfterFilterAndSearch) {
     Search("chess");
     ASSERT_EQ(EZ_LVROWCOUNT(kMainForm, mainid::kLicenceList), 1);
     EXPECT_EQ(EZ_LVGETCELL(kMainForm, mainid::kLicenceList, 0, 3), "CHESS-KEY-1");
+}
+
+TEST_F(PasswordListTest, SearchFindsReadableCodesAndKeyValues) {
+    const std::string pw = "s3cret";
+    AddLicence({{"title", "Chess"},
+                {"RegKey", EncipherText("CHESS-KEY-1", pw)},
+                {"KeyType1_Value", EncipherText("SERIAL-77", pw)},
+                {"KeyType2_Value", EncipherText("Jo Brennan", pw)}});
+    AddLicence({{"title", "Go Board"},
+                {"version", "3.1"},
+                {"RegKey", EncipherText("GO-KEY-2", pw)},
+                {"KeyType3_Value", EncipherText("jo@mail.example", pw)}});
+    // A code kept in plain text (stored before the password was set) is found as shown.
+    AddLicence({{"title", "Old Plain"}, {"RegKey", "PLAIN-KEY-3"}});
+    const struct {
+        const char* text;
+        std::set<std::string> titles;
+    } cases[] = {
+        {"chess-key", {"Chess"}},
+        {"serial-77", {"Chess"}},
+        {"brennan", {"Chess"}},
+        {"jo@mail", {"Go Board"}},
+        {"key", {"Chess", "Go Board", "Old Plain"}},
+        {"go-key jo@mail", {"Go Board"}},  // both words among the codes of one row
+        {"key 3.1", {"Go Board"}},         // a code and a plain column
+        {"chess-key brennan serial", {"Chess"}},
+        {"serial go-key", {}},  // each word in another row
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        Search(c.text);
+        EXPECT_EQ(ListedTitles(), c.titles) << c.text;
+    }
+    Search("chess-key");
+    EXPECT_EQ(EZ_LVGETCELL(kMainForm, mainid::kLicenceList, 0, 3), "CHESS-KEY-1");
+}
+
+// The enciphered bytes are never what is searched: a word found only among them
+// matches nothing.
+TEST_F(PasswordListTest, SearchDoesNotMatchTheEncipheredBytes) {
+    const std::string pw = "s3cret";
+    const std::string code = "AAAA-BBBB";
+    // A frame whose stored bytes hold three printable characters in a row that
+    // the code does not (found by trying fixed random words: always the same).
+    std::string stored, word;
+    for (std::uint32_t r = 1; word.empty() && r < 10000; ++r) {
+        stored = detail::EncipherTextWithRandom(code, pw, r, r * 7919u);
+        for (size_t i = 0; i + 3 <= stored.size() && word.empty(); ++i) {
+            const std::string piece = stored.substr(i, 3);
+            const bool plain = std::all_of(piece.begin(), piece.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0;
+            });
+            std::string lower = piece;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (plain && std::string("aaaa-bbbb").find(lower) == std::string::npos) {
+                word = piece;
+            }
+        }
+    }
+    ASSERT_FALSE(word.empty());
+    AddLicence({{"title", "Cipher"}, {"RegKey", stored}});
+    ASSERT_EQ(EZ_LVGETCELL(kMainForm, mainid::kLicenceList, RowOf("Cipher"), 3), code);
+    Search(word);
+    EXPECT_TRUE(ListedTitles().empty()) << word;
+    Search("bbbb");
+    EXPECT_EQ(ListedTitles(), (std::set<std::string>{"Cipher"}));
 }
 
 TEST_F(LicenceListTest, WithNoCatalogueOpenTheListIsEmptyAndTheCountStays) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +187,32 @@ TEST_F(CodeCipherTest, ValuesThatCannotBeStoredCodesComeBackUnchanged) {
     }
     // A plain code found in a database that has a password.
     EXPECT_EQ(DecipherText("PLAIN-CODE-1234-5678-ABC", "pass1"), "PLAIN-CODE-1234-5678-ABC");
+}
+
+// The appending reader gives what DecipherText gives, for codes, for values
+// that are no code and for frames whose length word does not fit, and leaves
+// what `out` held before it alone.
+TEST_F(CodeCipherTest, AppendingReaderAgreesWithDecipherText) {
+    std::vector<std::string> values = {
+        EncipherText("", "pass1"),
+        EncipherText("A", "pass1"),
+        EncipherText("ABCDE-FGHIJ-KLMNO-PQRST-UVWXY", "pass1"),
+        EncipherText("with\0zero\x1f"s, "pass1"),
+        "",
+        "PLAIN-CODE-1234-5678-ABC",
+        std::string(24, '\x27'),
+        SealFrame(LittleEndian(1) + LittleEndian(2) + LittleEndian(100) + "ABCD", "pass1"),
+        SealFrame(LittleEndian(1) + LittleEndian(2) + LittleEndian(0xFFFFFFF4u) + "ABCD", "pass1"),
+    };
+    for (const std::string& stored : values) {
+        std::string out = "before|";
+        AppendDecipheredText(stored, "pass1", out);
+        EXPECT_EQ(out, "before|" + DecipherText(stored, "pass1")) << ToHex(stored);
+        // Under another key: the same meaningless bytes, or the value unchanged.
+        std::string other;
+        AppendDecipheredText(stored, "other", other);
+        EXPECT_EQ(other, DecipherText(stored, "other")) << ToHex(stored);
+    }
 }
 
 TEST_F(CodeCipherTest, EncryptCodeUsesTheGivenOrTheCurrentPassword) {

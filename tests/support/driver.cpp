@@ -48,6 +48,10 @@ bool Driver::doubleClick(const std::string& form, int id) {
     return expect(EZ_SIMDCLICK(form, id), "double-click", form, id);
 }
 
+bool Driver::doubleClickPart(const std::string& form, int id, int part) {
+    return expect(EZ_SIMDCLICKPART(form, id, part), "double-click a part of", form, id);
+}
+
 bool Driver::type(const std::string& form, int id, const std::string& text) {
     return expect(EZ_SIMFOCUS(form, id) && EZ_SIMTYPE(form, id, text), "type", form, id);
 }

@@ -19,6 +19,8 @@ class Driver {
 
     bool click(const std::string& form, int id);
     bool doubleClick(const std::string& form, int id);
+    // A part (from 1) of a status bar.
+    bool doubleClickPart(const std::string& form, int id, int part);
     bool type(const std::string& form, int id, const std::string& text);
     bool focus(const std::string& form, int id);
     bool leave(const std::string& form, int id);

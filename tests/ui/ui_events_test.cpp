@@ -223,8 +223,11 @@ TEST_F(UiTest, StatusBarPartsAndDoubleClick) {
     EXPECT_EQ(EZ_GETSBTEXT("T", kStatus, 3), "DB: a.db3");
     EXPECT_EQ(EZ_GETSBTEXT("T", kStatus, 4), "");
     Driver user;
+    // In the middle of the bar: part 1, which takes 70 %.
     user.doubleClick("T", kStatus);
-    EXPECT_EQ(take(), (std::vector<Event>{Event{"T", kStatus, 2, 0}}));
+    EXPECT_EQ(take(), (std::vector<Event>{Event{"T", kStatus, 2, 1}}));
+    user.doubleClickPart("T", kStatus, 3);
+    EXPECT_EQ(take(), (std::vector<Event>{Event{"T", kStatus, 2, 3}}));
 }
 
 TEST_F(UiTest, TabCaptionShowsOneAmpersand) {

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "test_form.h"
 #include "ui/ez_qt_access.h"
@@ -142,7 +143,31 @@ TEST_F(RealInput, DoubleClickOnTheStatusBar) {
     QTest::mouseDClick(status, Qt::LeftButton);
     std::vector<Event> got = take();
     ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back(), (Event{"T", kStatus, EZ_DClick, 0}));
+    // The value is the part under the pointer: the one part fills the bar.
+    EXPECT_EQ(got.back(), (Event{"T", kStatus, EZ_DClick, 1}));
+}
+
+TEST_F(RealInput, DoubleClickOnAPartIsReportedOnceWithThatPart) {
+    EZ_SETSBPARTS("T", kStatus, 3, "50|25|25");
+    QApplication::processEvents();
+    QWidget* status = ezControlWidget("T", kStatus);
+    ASSERT_NE(status, nullptr);
+    take();
+    // The pointer on the third part: the part gets the event first, then the bar.
+    std::vector<QLabel*> parts;
+    for (QLabel* part : status->findChildren<QLabel*>()) {
+        if (part->isVisible())
+            parts.push_back(part);
+    }
+    ASSERT_EQ(parts.size(), 3u);
+    std::sort(parts.begin(), parts.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+    QTest::mouseDClick(parts[2], Qt::LeftButton);
+    std::vector<Event> clicks;
+    for (const Event& e : take()) {
+        if (e.msg == EZ_DClick)
+            clicks.push_back(e);
+    }
+    EXPECT_EQ(clicks, (std::vector<Event>{{"T", kStatus, EZ_DClick, 3}}));
 }
 
 TEST_F(RealInput, PickingFromADropDownList) {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
+#include <cmath>
 
 #include "support/driver.h"
 #include "test_form.h"
@@ -222,6 +223,77 @@ TEST_F(ListViewTest, FindsARowByItsHiddenNumber) {
     EZ_LVSORT("T", kList, 0, 0);  // Alpha, alpha, beta, gamma
     EXPECT_EQ(EZ_LVFINDHIDDEN("T", kList, 21), 3);
     EXPECT_EQ(EZ_LVFINDHIDDEN("T", kList, 5), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour a cell is drawn in and the text a hover shows, as the view asks.
+QColor drawnColour(int row) {
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    QApplication::processEvents();
+    return view->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+}
+
+TEST_F(ListViewTest, MarkedRowsKeepColourAndTooltipThroughSortingUntilCleared) {
+    EZ_LVSETROWLOOK("T", kList, 2, 0xC62828, "Expired on 01/02/2026");  // gamma
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 2), 0xC62828);
+    EXPECT_EQ(drawnColour(2), QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(EZ_LVGETCELLTIP("T", kList, 2, 0), "Expired on 01/02/2026\ngamma");
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 0), -1);
+    EXPECT_FALSE(drawnColour(0).isValid()) << "unmarked rows keep the list's colour";
+    EXPECT_EQ(EZ_LVGETCELLTIP("T", kList, 0, 0), "beta");
+
+    EZ_LVSORT("T", kList, 0, 1);  // gamma, beta, Alpha, alpha
+    ASSERT_EQ(EZ_LVGETCELL("T", kList, 0, 0), "gamma");
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 0), 0xC62828);
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 2), -1);
+    EXPECT_EQ(EZ_LVGETCELLTIP("T", kList, 0, 1), "Expired on 01/02/2026\n100");
+
+    // A mark with neither colour nor text is taken away.
+    EZ_LVSETROWLOOK("T", kList, 0, -1, "");
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 0), -1);
+    EXPECT_EQ(EZ_LVGETCELLTIP("T", kList, 0, 0), "gamma");
+
+    EZ_LVSETROWLOOK("T", kList, 1, 0xA65F00, "soon");
+    EZ_CLEAR("T", kList);
+    EXPECT_EQ(EZ_LVADDROW("T", kList, {"new"}, 1), 0);
+    EXPECT_EQ(EZ_LVGETROWCOLOR("T", kList, 0), -1) << "the mark went with the old rows";
+    EXPECT_EQ(EZ_LVGETCELLTIP("T", kList, 0, 0), "new");
+}
+
+TEST_F(ListViewTest, MarkColoursStayReadableOnADarkBackground) {
+    auto* view = qobject_cast<QTreeView*>(ezControlWidget("T", kList));
+    ASSERT_NE(view, nullptr);
+    EZ_LVSETROWLOOK("T", kList, 0, 0xC62828, "red");
+    EZ_LVSETROWLOOK("T", kList, 1, 0xA65F00, "amber");
+    // The contrast of WCAG 2: (lighter + 0.05) / (darker + 0.05) of relative luminance.
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const QColor base :
+         {QColor(Qt::white), QColor(0x2b, 0x2b, 0x2b), QColor(0x1e, 0x1e, 0x1e)}) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, base);
+        view->setPalette(palette);
+        for (int row : {0, 1}) {
+            const QColor drawn = drawnColour(row);
+            EXPECT_EQ(long(drawn.rgb() & 0xFFFFFF), EZ_LVGETROWCOLOR("T", kList, row));
+            EXPECT_GE(contrast(drawn, base), 4.5)
+                << "row " << row << " on " << base.name().toStdString();
+            // Still red and amber: the hue is kept.
+            const QColor asked = QColor(QRgb(row == 0 ? 0xC62828 : 0xA65F00));
+            EXPECT_NEAR(drawn.hslHueF(), asked.hslHueF(), 0.02) << "row " << row;
+        }
+    }
 }
 
 }  // namespace

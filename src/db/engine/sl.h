@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // 0 or the engine's error number.
@@ -75,6 +77,12 @@ int slIsTableNameValid(const std::string& name);
 // that statement with this error number, as if the engine had. An empty
 // function removes it.
 void slSetStatementFault(std::function<int(const std::string&)> fault);
+// A function that statements can call by name with one to eight values, on the
+// open connection and on every one opened later; defining the name again
+// replaces what it does. It gets the values' bytes (NULL as an empty value) and
+// returns text; the reference need only last until the next call.
+using SlTextFunction = std::function<const std::string&(std::span<const std::string_view>)>;
+int slSetFunction(const std::string& name, SlTextFunction function);
 // Transactions for callers that write several statements as one change.
 int slBegin();
 int slCommit();

@@ -123,6 +123,7 @@ int slOpen(const std::string& file, const std::string& flags) {
         return rc;
     }
     gConnection = db;
+    RegisterFunctions(db);
     return 0;
 }
 

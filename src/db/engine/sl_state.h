@@ -43,6 +43,9 @@ int FailNoDatabase();
 
 bool HasFlag(const std::string& flags, const char* flag);
 
+// Gives the program's functions (slSetFunction) to a connection just opened.
+void RegisterFunctions(sqlite3* db);
+
 // Prepares the first statement of the text; a text without a statement gives a
 // null statement and SQLITE_OK. On failure the error is recorded and returned.
 int PrepareFirst(const std::string& text, Statement& statement);
