@@ -263,7 +263,11 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         for (const auto& entry : fs::directory_iterator(Root() + "backups")) {
             fs::remove(entry.path(), ignored);
         }
-        if (op_ != Op::Create) {
+        if (op_ == Op::Create) {
+            // A first start: no settings file either.
+            fs::remove(ProgramFolder() + "kv.ini", ignored);
+            fs::remove(AppDataFolder() + "kv.ini", ignored);
+        } else {
             fs::copy_file(BaselinePath(), DatabasePath());
         }
     }
@@ -360,15 +364,17 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     }
 
     // A catalogue being created that was cut off holds either no table or all.
-    void ExpectCreationWholeOrAbsent() {
+    bool ExpectCreationWholeOrAbsent() {
         if (!fs::exists(DatabasePath())) {
-            return;
+            return false;
         }
-        ASSERT_EQ(slOpen(DatabasePath(), "E"), 0) << slGetError();
+        EXPECT_EQ(slOpen(DatabasePath(), "E"), 0) << slGetError();
         const std::string tables =
             slSelStr("SELECT count(*) FROM sqlite_master WHERE type='table'");
-        EXPECT_TRUE(tables == "0" || MissingCatalogueTable() == 0) << tables << " tables";
+        const bool whole = MissingCatalogueTable() == 0;
+        EXPECT_TRUE(tables == "0" || whole) << tables << " tables";
         slClose();
+        return whole;
     }
 
     // Whole or absent, per operation; true when it is whole.
@@ -456,10 +462,10 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(slOpen(open, "E"), 0);
                 return true;
             }
-            case Op::Create:
+            case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
-                return true;
+                return false;
         }
         return false;
     }
@@ -467,9 +473,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     // One kill: the next start, then what it found.
     void CheckAfterKill(const std::string& how) {
         SCOPED_TRACE(how);
-        if (op_ == Op::Create) {
-            ExpectCreationWholeOrAbsent();
-        }
+        const bool created = op_ == Op::Create && ExpectCreationWholeOrAbsent();
         StartAgain();
         if (HasFatalFailure()) {
             return;
@@ -478,7 +482,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         if (op_ != Op::Create) {
             EXPECT_EQ(CurrentPassword(), kPassword);
         }
-        whole_ += ExpectWholeOrAbsent(ReadRows()) ? 1 : 0;
+        whole_ += ExpectWholeOrAbsent(ReadRows()) || created ? 1 : 0;
     }
 
     Op op_ = Op::Insert;
