@@ -389,7 +389,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                         before.erase(id);
                     }
                 }
-                EXPECT_EQ(before, baseline_) << "a record saved before was changed";
+                EXPECT_TRUE(before == baseline_) << "a record saved before was changed";
                 EXPECT_LE(added.size(), 1u);
                 for (long long id : added) {
                     EXPECT_EQ(Stored(id, "title"), kInsertedTitle);
@@ -403,7 +403,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 const long long target = kTarget;
                 others.erase(target);
                 othersBefore.erase(target);
-                EXPECT_EQ(others, othersBefore) << "a record saved before was changed";
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
                 if (after.at(target) == baseline_.at(target)) {
                     return false;
                 }
@@ -417,7 +417,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 Rows othersBefore = baseline_;
                 others.erase(kTarget);
                 othersBefore.erase(kTarget);
-                EXPECT_EQ(others, othersBefore) << "a record saved before was changed";
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
                 if (after.at(kTarget) == baseline_.at(kTarget)) {
                     return false;
                 }
@@ -443,24 +443,25 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                               ImportedCodeOf(std::stoi(number)));
                     EXPECT_EQ(Stored(id, "Comments"), "notes " + number);
                 }
-                EXPECT_EQ(before, baseline_) << "a record saved before was changed";
+                EXPECT_TRUE(before == baseline_) << "a record saved before was changed";
                 EXPECT_TRUE(imported == 0 || imported == kImportLines)
                     << imported << " of " << kImportLines << " lines imported";
                 return imported == kImportLines;
             }
             case Op::Backup: {
-                EXPECT_EQ(after, baseline_) << "the catalogue changed";
+                EXPECT_TRUE(after == baseline_) << "the catalogue changed";
                 if (!fs::exists(BackupPath())) {
                     return false;
                 }
                 const std::string open = App().currentDatabase;
                 slClose();
                 EXPECT_EQ(slOpen(BackupPath(), "E"), 0);
-                EXPECT_EQ(slSelStr("PRAGMA integrity_check"), "ok") << "the backup is damaged";
-                EXPECT_EQ(ReadRows(), baseline_) << "the backup lacks records";
+                const bool whole =
+                    slSelStr("PRAGMA integrity_check") == "ok" && ReadRows() == baseline_;
+                EXPECT_TRUE(whole) << "the backup is damaged or lacks records";
                 slClose();
                 EXPECT_EQ(slOpen(open, "E"), 0);
-                return true;
+                return whole;
             }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
