@@ -33,6 +33,7 @@
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
 #include "protection/password_store.h"
+#include "protection/reencrypt.h"
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
 #include "shell/startup.h"
@@ -256,13 +257,16 @@ bool EnsureCatalogue(const std::string& path, const std::string& password) {
 class ProgramSession {
   public:
     static bool Use(const std::string& path, const std::string& password) {
-        static ProgramSession session;
+        ProgramSession& session = Instance();
         if (session.path_ == path) {
             return true;
         }
         session.Stop();
         return session.Start(path, password);
     }
+
+    // The window goes and the catalogue is closed, for cases without windows.
+    static void Release() { Instance().Stop(); }
 
     // At exit only the scratch folder goes; the window dies with the process.
     ~ProgramSession() {
@@ -271,6 +275,11 @@ class ProgramSession {
     }
 
   private:
+    static ProgramSession& Instance() {
+        static ProgramSession session;
+        return session;
+    }
+
     bool Start(const std::string& path, const std::string& password) {
         ResetProgramState();
         if (!EnsureCatalogue(path, password)) {
@@ -515,5 +524,75 @@ void BM_OpenRecord_SqliteShell(benchmark::State& state) {
               "SELECT * FROM licenses WHERE SWID = " + std::to_string(kOpenedSwid));
 }
 BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+// ------------------------------------------- setting a password, both ways
+
+namespace {
+
+constexpr const char* kRewriteCodesSql =
+    "BEGIN; UPDATE licenses SET RegKey = RegKey || '', KeyType1_Value = KeyType1_Value || '', "
+    "KeyType2_Value = KeyType2_Value || '', KeyType3_Value = KeyType3_Value || ''; COMMIT;";
+
+// A fresh copy of the plain catalogue for one run of a pass that changes it.
+std::string ScratchCopy() {
+    const std::string copy = CataloguePath() + "-scratch";
+    std::error_code ignored;
+    fs::remove(copy + "-journal", ignored);
+    fs::copy_file(CataloguePath(), copy, fs::copy_options::overwrite_existing, ignored);
+    return copy;
+}
+
+// The program's pass: every code of 100,000 licences enciphered under a new
+// password and the stored password written, in one transaction, then the
+// file compacted - what the user waits for after confirming.
+void BM_ReencryptSetPassword(benchmark::State& state) {
+    ProgramSession::Release();  // no main window holds a catalogue
+    if (!EnsureCatalogue(CataloguePath(), "")) {
+        state.SkipWithError("the catalogue could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string copy = ScratchCopy();
+        const bool opened = slOpen(copy, "E") == 0;
+        state.ResumeTiming();
+        if (!opened || ReencipherCatalogue("", kPassword, nullptr) != 1) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+        state.PauseTiming();
+        slClose();
+        state.ResumeTiming();
+    }
+    slClose();
+}
+BENCHMARK(BM_ReencryptSetPassword)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same four columns of every row rewritten by the sqlite3 shell in one
+// transaction, on the same copy of the catalogue.
+void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
+    if (!EnsureCatalogue(CataloguePath(), "")) {
+        state.SkipWithError("the catalogue could not be filled");
+        return;
+    }
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string copy = ScratchCopy();
+        state.ResumeTiming();
+        if (!RunShell(copy, kRewriteCodesSql, cpuSeconds)) {
+            state.SkipWithError("sqlite3 is not installed or the update failed");
+            break;
+        }
+    }
+    state.counters["shell_cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ReencryptSetPassword_SqliteShell)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -193,7 +193,9 @@ void MainMenuCommand(int menuId, int msg) {
             }
             break;
         case 9105:
-            RequireOpenDatabase();
+            if (RequireOpenDatabase() == 0) {
+                CreateFormByName("PREFERENCES", "");
+            }
             break;
         case 9035:
             ExportCommand();

@@ -19,6 +19,7 @@
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/login.h"
 #include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -74,12 +75,24 @@ void EndProgram() {
     EZ_UNLOADFORM(kMainForm);
 }
 
-// What both commands do once the new catalogue is open and its settings loaded.
+// The password of the catalogue just loaded, asked for when it has one. A
+// refused login ends the program before anything of that catalogue is shown
+// or remembered.
+bool LoginAccepted() {
+    if (LoginToLoadedCatalogue() != kLoginGivenUp) {
+        return true;
+    }
+    slClose();
+    EndProgram();
+    return false;
+}
+
+// What both commands do once the new catalogue is open, its settings loaded
+// and its login passed.
 void ShowNewCatalogue() {
     // Nothing of the previous catalogue's record stays on the pages.
     ClearDetailView();
     EZ_SELTAB(kMainForm, mainid::kTabs, 1);
-    UsePasswordOfSettingsRow();
     RememberCurrentDatabase();
     CheckOpenedCatalogue();
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
@@ -163,7 +176,9 @@ void OpenDatabaseCommand() {
         return;
     }
     LoadSettingsRow(false);
-    ShowNewCatalogue();
+    if (LoginAccepted()) {
+        ShowNewCatalogue();
+    }
 }
 
 void NewDatabaseCommand() {
@@ -204,5 +219,7 @@ void NewDatabaseCommand() {
     slCloseSet(5);
     slSel("SELECT * FROM system WHERE id = '1'", 5);
     LoadSettingsRow(false);
-    ShowNewCatalogue();
+    if (LoginAccepted()) {
+        ShowNewCatalogue();
+    }
 }

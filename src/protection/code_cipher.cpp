@@ -3,7 +3,9 @@
 #include "protection/blowfish.h"
 #include "protection/password_store.h"
 
+#include <array>
 #include <exception>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -11,10 +13,18 @@ namespace {
 constexpr std::size_t kHeaderBytes = 12;  // R1, R2 and n
 constexpr std::size_t kBlockBytes = 8;
 
-struct CipherCache {
+// The schedules of the last two keys used: a pass that deciphers under one
+// password and enciphers under another alternates between two keys, and must
+// not recompute a schedule (521 block encipherments) for every field.
+struct ScheduledKey {
     BlowfishState state;
-    std::string lastKey;
+    std::string key;
     bool scheduled = false;
+};
+
+struct CipherCache {
+    ScheduledKey slots[2];
+    int lastUsed = 0;
 };
 
 CipherCache& Cache() {
@@ -30,12 +40,20 @@ std::string& CurrentPasswordText() {
 // Stored codes always use the dealt S-box layout.
 const BlowfishState& ScheduleFor(const std::string& key) {
     CipherCache& cache = Cache();
-    if (!cache.scheduled || cache.lastKey != key) {
-        ScheduleBlowfishKey(cache.state, key, SBoxArrangement::kDealt);
-        cache.lastKey = key;
-        cache.scheduled = true;
+    for (int i = 0; i < 2; ++i) {
+        if (cache.slots[i].scheduled && cache.slots[i].key == key) {
+            cache.lastUsed = i;
+            return cache.slots[i].state;
+        }
     }
-    return cache.state;
+    // The schedule used longest ago makes room.
+    const int slot = 1 - cache.lastUsed;
+    ScheduledKey& fresh = cache.slots[slot];
+    ScheduleBlowfishKey(fresh.state, key, SBoxArrangement::kDealt);
+    fresh.key = key;
+    fresh.scheduled = true;
+    cache.lastUsed = slot;
+    return fresh.state;
 }
 
 // The operating system's secure random source. Without a token, libstdc++ on
@@ -55,10 +73,43 @@ std::random_device& SystemRandomSource() {
     return source;
 }
 
+// Random words taken from the OS source a block at a time: a pass over every
+// code of a catalogue draws two words per code, and one read per word would
+// cost more than the cipher itself.
+class RandomPool {
+  public:
+    std::uint32_t Next() {
+        if (next_ == words_.size()) {
+            Refill();
+        }
+        return words_[next_++];
+    }
+
+  private:
+    void Refill() {
+#ifndef _WIN32
+        std::ifstream source("/dev/urandom", std::ios::binary);
+        if (source.read(reinterpret_cast<char*>(words_.data()),
+                        static_cast<std::streamsize>(words_.size() * sizeof(std::uint32_t)))) {
+            next_ = 0;
+            return;
+        }
+#endif
+        for (std::uint32_t& word : words_) {
+            word = static_cast<std::uint32_t>(SystemRandomSource()());
+        }
+        next_ = 0;
+    }
+
+    std::array<std::uint32_t, 1024> words_{};
+    std::size_t next_ = words_.size();
+};
+
 // A random word in 0..2147483647, so two codes enciphered at the same moment
 // still start differently.
 std::uint32_t DrawFrameRandom() {
-    return static_cast<std::uint32_t>(SystemRandomSource()()) & 0x7FFFFFFFu;
+    static RandomPool pool;
+    return pool.Next() & 0x7FFFFFFFu;
 }
 
 void PutLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t value) {

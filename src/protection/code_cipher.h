@@ -5,7 +5,7 @@
 // initialisation vector. The block cipher is Blowfish with the dealt S-box
 // layout, keyed directly by the database password.
 //
-// The key schedule is cached on the last key, so a run of calls with one
+// The key schedules of the last two keys are cached, so a run of calls with one
 // password pays for it once. Process-wide state; one thread only.
 #pragma once
 

@@ -5,8 +5,7 @@
 #include "protection/password_store.h"
 
 void UsePasswordOfSettingsRow() {
-    // The login window is not part of this build: a catalogue with a password
-    // opens like any other, but its codes are still read and written enciphered.
+    // The login (protection/login) compares what is typed with this.
     const std::string& stored = App().settings.pw;
     SetCurrentPassword(stored.empty() ? "" : DecodePassword(stored));
 }

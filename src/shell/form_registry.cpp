@@ -11,6 +11,9 @@
 #include "entry/import_run.h"
 #include "entry/import_window.h"
 #include "entry/quick_entry_form.h"
+#include "preferences/preferences_window.h"
+#include "protection/login.h"
+#include "protection/reencrypt.h"
 #include "sync/cloud_sync_form.h"
 
 namespace {
@@ -29,10 +32,10 @@ const std::array<FormEntry, 10> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
     {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
     {"IMPORT", DesignImportWindow, ImportWindowEvents},
-    {"PREFERENCES", nullptr, nullptr},
+    {"PREFERENCES", DesignPreferencesWindow, PreferencesWindowEvents},
     {"PREF_HELP", nullptr, nullptr},
-    {"CHANGEENCRYPTION", nullptr, nullptr},
-    {"LOGIN", nullptr, nullptr},
+    {"CHANGEENCRYPTION", DesignChangeEncryptionWindow, ChangeEncryptionWindowEvents},
+    {"LOGIN", DesignLoginWindow, LoginWindowEvents},
     {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},
     {"SPLASH", DesignAboutWindow, AboutWindowEvents},
     {"EXPORT", DesignExportWindow, ExportWindowEvents},
@@ -51,6 +54,7 @@ const FormEntry* FindForm(const std::string& form) {
 void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);
     SetFormCreator(kQuickEntryForm, CreateQuickEntryForm);
+    SetFormCreator(kPreferencesForm, CreatePreferencesWindow);
 }
 
 void InstallMainMenuHandlers() {

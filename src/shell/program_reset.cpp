@@ -4,10 +4,12 @@
 #include "base/app_context.h"
 #include "catalogue/licence_list.h"
 #include "protection/code_cipher.h"
+#include "protection/login.h"
 
 void ResetProgramState() {
     ResetAppContext();
     ResetCipherState();
     ResetListState();
     ResetAttachmentState();
+    ResetLoginState();
 }

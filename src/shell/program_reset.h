@@ -2,5 +2,5 @@
 // that run the program many times in one process.
 #pragma once
 
-// A new AppContext, cipher, list and attachment state.
+// A new AppContext, cipher, list, attachment and login state.
 void ResetProgramState();

@@ -16,6 +16,7 @@
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/login.h"
 #include "protection/password_session.h"
 #include "shell/form_registry.h"
 #include "ui/ez.h"
@@ -164,7 +165,9 @@ int InitSession() {
         return -1;
     }
     LoadSettingsRow(true);
-    UsePasswordOfSettingsRow();
+    if (LoginToLoadedCatalogue() == kLoginGivenUp) {
+        return 0;  // the program ends; the settings file is left as it was
+    }
 
     RememberCurrentDatabase();
     return 0;
@@ -182,16 +185,16 @@ void StartUp() {
         ReleaseCryptography();
         return;
     }
+    if (App().loginResult == kLoginGivenUp) {
+        // No window is built for a catalogue whose password was not given.
+        ReleaseCryptography();
+        slClose();
+        return;
+    }
     CreateMainWindow("");
     EZ_DOEVENTS(255);
-    if (EZ_ISFORM("LOGIN")) {
-        EZ_UNLOADFORM("LOGIN");
-    }
-    if (App().loginResult == -99) {
-        EZ_SETUSERDATA("MAIN", 1, 0);
-        ReleaseCryptography();
-        EZ_UNLOADFORM("MAIN");
-        return;
+    if (EZ_ISFORM(kLoginForm)) {
+        EZ_UNLOADFORM(kLoginForm);
     }
     EZ_SETTEXT("MAIN", 0, ProgramTitle());
     EZ_SETUSERDATA("MAIN", 1, 0);

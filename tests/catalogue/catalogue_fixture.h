@@ -38,6 +38,11 @@ class CatalogueTest : public ProgramTest {
                       0)
                 << slGetError();
             slClose();
+            // The login at start: the right password, as the user types it.
+            user.whenFormLoaded("LOGIN", [this, password] {
+                user.type("LOGIN", 100, password);
+                user.click("LOGIN", 105);
+            });
         }
         StartProgram();
         ASSERT_TRUE(EZ_ISFORM(kMainForm));

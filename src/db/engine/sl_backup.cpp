@@ -40,6 +40,10 @@ int Open(const std::string& file, int mode, sqlite3*& db, int& systemError) {
         return Fail(db, rc, systemError);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const int secure = UseSecureDelete(db);
+    if (secure != SQLITE_OK) {
+        return Fail(db, secure, systemError);
+    }
     return 0;
 }
 

@@ -92,24 +92,6 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
 
 }  // namespace sl_detail
 
-namespace {
-// The statement of the last slExeBind, kept prepared: a run of inserts with the
-// same text (an import) is parsed once.
-struct CachedStatement {
-    std::string text;
-    sl_detail::Statement statement;
-};
-
-CachedStatement& LastBound() {
-    static CachedStatement cached;
-    return cached;
-}
-}  // namespace
-
-void sl_detail::ForgetCachedStatement() {
-    LastBound() = CachedStatement();
-}
-
 using namespace sl_detail;
 
 int slExe(const std::string& statement, const std::string& /*flags*/) {
@@ -145,31 +127,22 @@ int slExeBind(const std::string& statement, const std::vector<SlBound>& values,
     if (!Connection()) {
         return FailNoDatabase();
     }
-    CachedStatement& cached = LastBound();
-    if (!cached.statement || cached.text != statement) {
-        cached = CachedStatement();
-        Statement prepared;
-        int rc = PrepareFirst(statement, prepared);
-        if (rc != SQLITE_OK) {
-            return rc;
-        }
-        if (!prepared) {
-            return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
-        }
-        cached.text = statement;
-        cached.statement = std::move(prepared);
+    int rc = SQLITE_OK;
+    sqlite3_stmt* prepared = CachedStatement(statement, rc);
+    if (rc != SQLITE_OK) {
+        return rc;
     }
-    sqlite3_stmt* prepared = cached.statement.get();
-    // Placeholders without a value are NULL, as in a new statement.
-    if (static_cast<int>(values.size()) < sqlite3_bind_parameter_count(prepared)) {
-        sqlite3_clear_bindings(prepared);
+    if (!prepared) {
+        return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
     }
-    int rc = BindAll(prepared, values);
+    rc = BindAll(prepared, values);
     if (rc == SQLITE_OK) {
         rc = RunToEnd(prepared);
     }
-    // Reset at once, so that the kept statement holds no lock.
+    // Kept for the next call: no lock held, no value kept (placeholders without
+    // a value are NULL, as in a new statement).
     sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
     return rc;
 }
 

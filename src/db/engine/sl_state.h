@@ -43,9 +43,6 @@ int FailNoDatabase();
 
 bool HasFlag(const std::string& flags, const char* flag);
 
-// Finalizes the statement slExeBind keeps prepared; before the connection closes.
-void ForgetCachedStatement();
-
 // Prepares the first statement of the text; a text without a statement gives a
 // null statement and SQLITE_OK. On failure the error is recorded and returned.
 int PrepareFirst(const std::string& text, Statement& statement);
@@ -55,5 +52,15 @@ int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values);
 int RunToEnd(sqlite3_stmt* statement);
 // The value of a column of the current row as bytes; NULL gives "".
 std::string ColumnBytes(sqlite3_stmt* statement, int column);
+
+// Every connection overwrites deleted content with zeros, so a value that was
+// replaced (a code enciphered under another key, a code now enciphered) does
+// not stay readable in the file's free space or its journal.
+int UseSecureDelete(sqlite3* db);
+
+// Statements run many times with new bound values (a pass over every licence)
+// are prepared once and kept, reset, until the connection closes.
+sqlite3_stmt* CachedStatement(const std::string& text, int& rc);
+void ForgetCachedStatements();
 
 }  // namespace sl_detail

@@ -1,0 +1,206 @@
+#include "preferences/preferences_save.h"
+
+#include <vector>
+
+#include "base/app_context.h"
+#include "base/numbers.h"
+#include "base/sql_error_log.h"
+#include "catalogue/licence_list.h"
+#include "db/engine/sl.h"
+#include "mainform/main_form.h"
+#include "preferences/preferences_window.h"
+#include "protection/code_cipher.h"
+#include "protection/password_store.h"
+#include "protection/reencrypt.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr std::size_t kShortestPassword = 5;
+
+// What the password step decided.
+struct PasswordOutcome {
+    bool proceed = true;   // false: the save ends, nothing is written
+    bool writePw = false;  // the row's pw is written with `storedPw`
+    std::string storedPw;
+    bool reencrypted = false;  // the codes moved to another key
+};
+
+// Characters, not bytes: "päss" is four characters long.
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::string Text(int id) {
+    return EZ_GETTEXT(kPreferencesForm, id);
+}
+
+long Check(int id) {
+    return EZ_GETCHECK(kPreferencesForm, id) ? 1 : 0;
+}
+
+void ReadWindowIntoSettings() {
+    SystemSettings& s = App().settings;
+    s.StartMin = Check(prefid::kStartMin);
+    s.AutoSave = Check(prefid::kAutoSave);
+    s.useassets = Check(prefid::kUseAssets);
+    s.AutoNote = Check(prefid::kAutoNote);
+    s.BingOnCopy = Check(prefid::kBeepOnCopy);
+    s.ShowTips = Check(prefid::kShowTips);
+    s.dbFolder = Text(prefid::kDbFolder);
+    s.Dflt_Email = Text(prefid::kDefaultEmail);
+    s.Dflt_Name = Text(prefid::kDefaultName);
+    s.ServerName = Text(prefid::kServerName);
+    s.LoginID = Text(prefid::kLoginId);
+    s.ServerPW = Text(prefid::kServerPassword);
+    s.Port = TextToLong(Text(prefid::kPort));
+}
+
+bool ConfirmReencryption() {
+    return EZ_MSGBOX(kPreferencesForm,
+                     "Changing or removing the password requires|that all existing records be "
+                     "updated with the new password.||Are you sure you want to do this?",
+                     "DB (re)Encryption Required", "YN") == 1;
+}
+
+// Step R: every code moves to `password` (empty: plain text), and the stored
+// password with them. False when declined or failed; nothing else is written.
+bool MoveCodesTo(const std::string& password, PasswordOutcome& outcome) {
+    if (!ConfirmReencryption()) {
+        return false;
+    }
+    const int result = ReencryptDatabase(password);
+    if (EZ_ISFORM(kChangeEncryptionForm)) {
+        EZ_UNLOADFORM(kChangeEncryptionForm);
+    }
+    if (result != 1) {
+        EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
+                  "OK");
+        return false;
+    }
+    outcome.writePw = true;
+    outcome.storedPw = EncodePassword(password);
+    outcome.reencrypted = true;
+    SetCurrentPassword(password);
+    App().settings.pw = outcome.storedPw;
+    return true;
+}
+
+PasswordOutcome PasswordStep() {
+    PasswordOutcome outcome;
+    const bool encrypt = EZ_GETCHECK(kPreferencesForm, prefid::kEncrypt);
+    const std::string typed = Text(prefid::kPassword);
+    if (PasswordTooShort(typed)) {
+        ShowPasswordTooShort();
+        outcome.proceed = false;
+    } else if (encrypt && typed == kPasswordPlaceholder) {
+        // Unchanged: neither the codes nor the stored password are touched.
+    } else if (encrypt) {
+        // A new password must have been typed twice alike: a mistyped one
+        // could never be given again, and the codes would be lost with it.
+        if (!typed.empty() && !PasswordsMatch()) {
+            ShowPasswordMismatch();
+            outcome.proceed = false;
+        } else {
+            outcome.proceed = MoveCodesTo(typed, outcome);
+        }
+    } else if (!CurrentPassword().empty()) {
+        outcome.proceed = MoveCodesTo("", outcome);
+    }
+    return outcome;
+}
+
+std::string Number(long value) {
+    return std::to_string(value);
+}
+
+void WriteSettingsRow(const PasswordOutcome& password) {
+    const SystemSettings& s = App().settings;
+    std::string sql =
+        "UPDATE system SET StartMin = ?, AutoSave = ?, BingOnCopy = ?, AutoNote = ?, "
+        "ShowTips = ?, dbFolder = ?, Dflt_Email = ?, Dflt_Name = ?, useassets = ?, "
+        "ServerName = ?, LoginID = ?, ServerPW = ?, PORT = ?";
+    std::vector<SlBound> values = {slBuildBindDat(Number(s.StartMin)),
+                                   slBuildBindDat(Number(s.AutoSave)),
+                                   slBuildBindDat(Number(s.BingOnCopy)),
+                                   slBuildBindDat(Number(s.AutoNote)),
+                                   slBuildBindDat(Number(s.ShowTips)),
+                                   slBuildBindDat(s.dbFolder),
+                                   slBuildBindDat(s.Dflt_Email),
+                                   slBuildBindDat(s.Dflt_Name),
+                                   slBuildBindDat(Number(s.useassets)),
+                                   slBuildBindDat(s.ServerName),
+                                   slBuildBindDat(s.LoginID),
+                                   slBuildBindDat(s.ServerPW),
+                                   slBuildBindDat(Number(s.Port))};
+    if (password.writePw) {
+        sql += ", pw = ?";
+        values.push_back(slBuildBindDat(password.storedPw));
+    }
+    sql += " WHERE ID = '1'";
+    if (slExeBind(sql, values, "E") != 0) {
+        ReportSqlError(sql);
+    }
+}
+
+// The main window follows the saved settings at once.
+void RefreshMainWindow(bool reencrypted) {
+    if (!EZ_ISFORM(kMainForm)) {
+        return;
+    }
+    if (reencrypted) {
+        FillLicenceList();
+    }
+    if (App().settings.ShowTips == 0) {
+        EZ_SETTEXT(kMainForm, mainid::kTipBox, "");
+    }
+    ShowRandomTip();
+}
+}  // namespace
+
+bool PasswordTooShort(const std::string& password) {
+    return !password.empty() && CharacterCount(password) < kShortestPassword;
+}
+
+bool PasswordsMatch() {
+    return Text(prefid::kPassword) == Text(prefid::kConfirm);
+}
+
+void ShowPasswordTooShort() {
+    EZ_MSGBOX(kPreferencesForm, "Passwords must be at least 5 characters long", "Password to Short",
+              "Okay");
+    EZ_FOCUS(kPreferencesForm, prefid::kPassword);
+}
+
+void ShowPasswordMismatch() {
+    EZ_MSGBOX(kPreferencesForm, "Your Passwords do not match", "Incorrect Passwords", "Ok");
+    EZ_FOCUS(kPreferencesForm, prefid::kConfirm);
+}
+
+void SavePreferences() {
+    // The window is not modal: another catalogue may have been opened since.
+    // Its settings and codes are not these.
+    if (PreferencesCatalogue() != App().currentDatabase) {
+        EZ_MSGBOX(kPreferencesForm,
+                  "Another database was opened while the Preferences were open.|Nothing was "
+                  "saved: please open the Preferences again.{!}",
+                  "Preferences Not Saved", "Ok");
+        EZ_UNLOADFORM(kPreferencesForm);
+        return;
+    }
+    ReadWindowIntoSettings();
+    const PasswordOutcome password = PasswordStep();
+    if (!password.proceed) {
+        return;
+    }
+    WriteSettingsRow(password);
+    EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
+    EZ_UNLOADFORM(kPreferencesForm);
+    RefreshMainWindow(password.reencrypted);
+}
