@@ -8,12 +8,16 @@
 #include "catalogue/catalogue_fixture.h"
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
+#include "protection/code_cipher.h"
+#include "protection/password_store.h"
+#include "protection/reencrypt.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace mainid;
 
 constexpr const char* kPassword = "canary-Pass-5";
+constexpr const char* kNewPassword = "canary-Pass-6";  // after the re-encryption
 constexpr int kBackupMenu = 9020;
 constexpr int kImportMenu = 9025;
 constexpr int kCopyCode = 180;
@@ -70,6 +74,11 @@ TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
     Dialogs().expectMessage("Please Confirm Permanent License Deletion", 1);
     PressDelete();
     ASSERT_EQ(RowOf("Canary Doomed"), -1);
+
+    // Every code moved to a new password, as Preferences does it.
+    ASSERT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
+    SetCurrentPassword(kNewPassword);
+    App().settings.pw = EncodePassword(kNewPassword);
 
     // Imported from a file of the user's (the file itself is not the program's).
     fs::create_directories(SourceFolder());
@@ -131,9 +140,11 @@ TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
                 ADD_FAILURE() << canary << " in plain text in " << file;
             }
         }
-        if (content.find(kPassword) != std::string::npos) {
-            ++found;
-            ADD_FAILURE() << "the password in plain text in " << file;
+        for (const char* password : {kPassword, kNewPassword}) {
+            if (content.find(password) != std::string::npos) {
+                ++found;
+                ADD_FAILURE() << "a password in plain text in " << file;
+            }
         }
     }
     EXPECT_GE(files.size(), 4u) << "catalogue, settings file, SQL log, backup";

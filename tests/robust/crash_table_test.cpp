@@ -28,6 +28,7 @@
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
 #include "protection/code_cipher.h"
+#include "protection/reencrypt.h"
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
 
@@ -38,14 +39,16 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPassword = "crash-Table-7";
-constexpr int kRecords = 2000;      // saved before each operation
-constexpr int kImportLines = 5000;  // in the imported file
-constexpr int kKills = 24;          // per operation
-constexpr int kReadyFd = 3;         // the child's ends of the two pipes
+constexpr const char* kNewPassword = "crash-Table-8";  // the one a re-encryption moves to
+constexpr int kRecords = 2000;                         // saved before each operation
+constexpr int kReencrypted = 5000;                     // saved before a re-encryption
+constexpr int kImportLines = 5000;                     // in the imported file
+constexpr int kKills = 24;                             // per operation
+constexpr int kReadyFd = 3;                            // the child's ends of the two pipes
 constexpr int kGoFd = 4;
 constexpr int kTarget = 42;  // the record an update or attachment changes
 
-enum class Op { Insert, Update, Attach, Import, Backup, Create };
+enum class Op { Insert, Update, Attach, Import, Backup, Create, Reencrypt };
 
 struct Operation {
     const char* name;
@@ -85,10 +88,15 @@ constexpr const char* kRowText =
 
 using Rows = std::map<long long, std::string>;
 
-Rows ReadRows() {
+// The rows, or with `withCode` false every column but the code.
+Rows ReadRows(bool withCode = true) {
     Rows rows;
+    std::string sql = kRowText;
+    if (!withCode) {
+        sql.erase(sql.find("quote(RegKey)||"), std::string("quote(RegKey)||").size());
+    }
     const int set = slGetUnusedSetNumber();
-    if (slSel(kRowText, set, "E") == 0) {
+    if (slSel(sql, set, "E") == 0) {
         while (slGetRow(set)) {
             rows[std::stoll(slFN("SWID", set))] = slFN("row", set);
         }
@@ -104,11 +112,20 @@ class CrashTableTest : public CatalogueTest {
     std::string BackupPath() const { return Root() + "backups/Korvane.db3.bak"; }
     std::string BaselinePath() const { return Root() + "baseline.db3"; }
 
+    // The login at start, answered with this password.
+    void AnswerLogin(const std::string& password) {
+        user.whenFormLoaded("LOGIN", [this, password] {
+            user.type("LOGIN", 100, password);
+            user.click("LOGIN", 105);
+        });
+    }
+
     // In the child: what comes before the moment the operation starts.
     void PrepareInChild(Op op) {
         if (op == Op::Create) {
             return;
         }
+        AnswerLogin(kPassword);
         StartProgram();
         ASSERT_TRUE(EZ_ISFORM(kMainForm));
         switch (op) {
@@ -156,6 +173,9 @@ class CrashTableTest : public CatalogueTest {
             case Op::Create:
                 StartProgram();
                 EXPECT_TRUE(EZ_ISFORM(kMainForm));
+                break;
+            case Op::Reencrypt:
+                EXPECT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
                 break;
         }
     }
@@ -237,7 +257,8 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                             {slBuildBindDat(EncodePassword(kPassword))}, "E"),
                   0);
         ASSERT_EQ(slBegin(), 0);
-        for (int i = 1; i <= kRecords; ++i) {
+        const int records = op_ == Op::Reencrypt ? kReencrypted : kRecords;
+        for (int i = 1; i <= records; ++i) {
             ASSERT_EQ(slExeBind("INSERT INTO licenses (title, copy, CategoryID, RegKey, version, "
                                 "Comments, CreateDate) VALUES (?, 1, 1, ?, '1.0', ?, '20140101')",
                                 {slBuildBindDat(TitleOf(i)),
@@ -249,8 +270,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         }
         ASSERT_EQ(slCommit(), 0);
         baseline_ = ReadRows();
+        baselineWithoutCodes_ = ReadRows(false);
         slClose();
-        ASSERT_EQ(baseline_.size(), static_cast<size_t>(kRecords));
+        ASSERT_EQ(baseline_.size(), static_cast<size_t>(records));
     }
 
     // The files as they were before the operation.
@@ -352,10 +374,18 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     // nothing reported.
     void StartAgain() {
         slClose();
+        if (op_ != Op::Create) {
+            ASSERT_EQ(slOpen(DatabasePath(), "E"), 0) << slGetError();
+            storedPassword_ = DecodePassword(slSelStr("SELECT pw FROM system WHERE ID = 1"));
+            slClose();
+        }
         EZ_RESET();
         ResetProgramState();
         EZ_SETAPPPATH(ProgramFolder());
         EZ_SETENTRYPOINTS(FormDesign, FormEvents);
+        if (op_ != Op::Create) {
+            AnswerLogin(storedPassword_);
+        }
         StartProgram();
         ASSERT_TRUE(EZ_ISFORM(kMainForm));
         ASSERT_EQ(App().currentDatabase, DatabasePath());
@@ -463,6 +493,23 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(slOpen(open, "E"), 0);
                 return whole;
             }
+            case Op::Reencrypt: {
+                EXPECT_TRUE(ReadRows(false) == baselineWithoutCodes_)
+                    << "a record saved before was changed";
+                EXPECT_TRUE(storedPassword_ == kPassword || storedPassword_ == kNewPassword)
+                    << storedPassword_;
+                long long wrong = 0;
+                const int set = slGetUnusedSetNumber();
+                if (slSel("SELECT SWID, RegKey FROM licenses", set, "E") == 0) {
+                    while (slGetRow(set)) {
+                        const int id = std::stoi(slFN("SWID", set));
+                        wrong += DecipherText(slFN("RegKey", set), storedPassword_) != CodeOf(id);
+                    }
+                }
+                slCloseSet(set);
+                EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
+                return storedPassword_ == kNewPassword;
+            }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
@@ -481,13 +528,18 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         }
         EXPECT_EQ(slSelStr("PRAGMA integrity_check"), "ok");
         if (op_ != Op::Create) {
-            EXPECT_EQ(CurrentPassword(), kPassword);
+            EXPECT_EQ(CurrentPassword(), storedPassword_);
+        }
+        if (op_ != Op::Create && op_ != Op::Reencrypt) {
+            EXPECT_EQ(storedPassword_, kPassword);
         }
         whole_ += ExpectWholeOrAbsent(ReadRows()) || created ? 1 : 0;
     }
 
     Op op_ = Op::Insert;
     Rows baseline_;
+    Rows baselineWithoutCodes_;
+    std::string storedPassword_;
     std::string sourceContent_;
     int whole_ = 0;
 };
@@ -524,9 +576,9 @@ TEST_P(KilledOperation, LeavesTheCatalogueWholeAndTheNextStartWorking) {
             return;
         }
     }
-    std::printf("\n  %-8s | %5s | %12s | %12s | %13s | %5s | %s\n", "operation", "kills",
+    std::printf("\n  %-9s | %5s | %12s | %12s | %13s | %5s | %s\n", "operation", "kills",
                 "at statement", "after delay", "before its end", "whole", "length");
-    std::printf("  %-8s | %5d | %12d | %12d | %13d | %5d | %.3f s, %ld statements\n\n",
+    std::printf("  %-9s | %5d | %12d | %12d | %13d | %5d | %.3f s, %ld statements\n\n",
                 GetParam().name, kKills, atStatement, kKills - atStatement, during, whole_,
                 full.seconds, full.statements);
 }
@@ -535,7 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
     Crash, KilledOperation,
     ::testing::Values(Operation{"insert", Op::Insert}, Operation{"update", Op::Update},
                       Operation{"attach", Op::Attach}, Operation{"import", Op::Import},
-                      Operation{"backup", Op::Backup}, Operation{"create", Op::Create}),
+                      Operation{"backup", Op::Backup}, Operation{"create", Op::Create},
+                      Operation{"reencrypt", Op::Reencrypt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
