@@ -40,8 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPassword = "crash-Table-7";
 constexpr const char* kNewPassword = "crash-Table-8";  // the one a re-encryption moves to
-constexpr int kRecords = 2000;                         // saved before each operation
-constexpr int kReencrypted = 5000;                     // saved before a re-encryption
+constexpr int kRecords = 2000;                         // saved before the other operations
+constexpr int kLarge = 5000;                           // saved before a re-encryption or a backup
 constexpr int kImportLines = 5000;                     // in the imported file
 constexpr int kKills = 24;                             // per operation
 constexpr int kReadyFd = 3;                            // the child's ends of the two pipes
@@ -257,7 +257,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                             {slBuildBindDat(EncodePassword(kPassword))}, "E"),
                   0);
         ASSERT_EQ(slBegin(), 0);
-        const int records = op_ == Op::Reencrypt ? kReencrypted : kRecords;
+        const int records = op_ == Op::Reencrypt || op_ == Op::Backup ? kLarge : kRecords;
         for (int i = 1; i <= records; ++i) {
             ASSERT_EQ(slExeBind("INSERT INTO licenses (title, copy, CategoryID, RegKey, version, "
                                 "Comments, CreateDate) VALUES (?, 1, 1, ?, '1.0', ?, '20140101')",
