@@ -15,6 +15,7 @@
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "catalogue/writable_check.h"
+#include "db/catalogue_file.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
@@ -138,16 +139,6 @@ int RequireOpenDatabase() {
     return -1;
 }
 
-int MissingCatalogueTable() {
-    const char* tables[] = {"Categories", "KeyCodeTypes", "PayCodeTypes", "Licenses", "system"};
-    for (int i = 0; i < 5; ++i) {
-        if (!slIsTableNameValid(tables[i])) {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
 void OpenDatabaseCommand() {
     if (GuardUnsavedChanges() != 0) {
         return;  // the edits stay, and so does the open catalogue
@@ -164,12 +155,12 @@ void OpenDatabaseCommand() {
         }
         ClearListPage();
         previous.Close();
-        if (slOpen(chosen, "E") != 0) {
+        const CatalogueOpen opened = OpenCatalogueFile(chosen);
+        if (opened == CatalogueOpen::CannotOpen) {
             ShowCannotOpen();
             continue;
         }
-        if (MissingCatalogueTable() != 0) {
-            slClose();
+        if (opened == CatalogueOpen::NotACatalogue) {
             EZ_MSGBOX(kMainForm, "This database does not contain the proper tables{!}",
                       "Incorrect File Type", "Okay");
             continue;

@@ -7,7 +7,3 @@ int RequireOpenDatabase();
 // File menu: open an existing catalogue / create a new one.
 void OpenDatabaseCommand();
 void NewDatabaseCommand();
-
-// The five tables every catalogue has; 0 when all exist, else the number (1-5)
-// of the first one missing.
-int MissingCatalogueTable();

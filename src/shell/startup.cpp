@@ -12,6 +12,7 @@
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
 #include "catalogue/writable_check.h"
+#include "db/catalogue_file.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "db/settings_row.h"
@@ -85,13 +86,12 @@ void TryLastDatabase() {
     if (last.empty() || !FileExists(last)) {
         return;
     }
-    const int result = slOpen(last, "E");
-    const bool catalogue = result == 0 && MissingCatalogueTable() == 0;
+    const CatalogueOpen opened = OpenCatalogueFile(last);
     slClose();
-    if (catalogue) {
+    if (opened == CatalogueOpen::Opened) {
         App().currentDatabase = last;
         App().dataFolder = FolderOf(last);
-    } else if (result == 0) {
+    } else if (opened == CatalogueOpen::NotACatalogue) {
         TellNotACatalogue(last);
     }
 }

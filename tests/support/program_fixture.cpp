@@ -19,9 +19,15 @@
 namespace fs = std::filesystem;
 
 void ProgramTest::SetUp() {
-    char pattern[] = "/tmp/korvane-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = std::string(pattern) + "/";
+    // A test that runs part of itself in a child program hands it its folders.
+    if (const char* given = std::getenv("KORVANE_TEST_ROOT")) {
+        root_ = given;
+        keepRoot_ = true;
+    } else {
+        char pattern[] = "/tmp/korvane-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = std::string(pattern) + "/";
+    }
     programFolder_ = root_ + "program/";
     dataHome_ = root_ + "data/";
     workFolder_ = root_ + "work/";
@@ -47,8 +53,10 @@ void ProgramTest::TearDown() {
     slClose();
     SetClock(std::nullopt);
     fs::current_path(previousFolder_);
-    std::error_code error;
-    fs::remove_all(root_, error);
+    if (!keepRoot_) {
+        std::error_code error;
+        fs::remove_all(root_, error);
+    }
 }
 
 void ProgramTest::StartProgram() {

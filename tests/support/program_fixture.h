@@ -35,6 +35,7 @@ class ProgramTest : public ::testing::Test {
 
   private:
     std::string root_;
+    bool keepRoot_ = false;  // the folders belong to the test that started this one
     std::string programFolder_;
     std::string dataHome_;
     std::string workFolder_;
