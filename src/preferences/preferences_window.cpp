@@ -2,6 +2,8 @@
 
 #include "base/app_context.h"
 #include "preferences/code_lists_tab.h"
+#include "preferences/preferences_help.h"
+#include "preferences/preferences_reset.h"
 #include "preferences/preferences_save.h"
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
@@ -189,9 +191,14 @@ void OnClick(int id) {
         case prefid::kBrowseFolder:
             OnBrowseFolder();
             break;
+        case prefid::kReset:
+            ResetPreferencesToDefaults();
+            break;
+        case prefid::kHelp:
+            CreatePreferencesHelpWindow(kPreferencesForm);
+            break;
         default:
-            // The test button does nothing; the code lists, the reset and the
-            // help window act elsewhere.
+            // The test button does nothing; the code lists act elsewhere.
             break;
     }
 }

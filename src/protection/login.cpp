@@ -45,6 +45,8 @@ void DesignLoginWindow() {
     EZ_ODBUTTON(loginid::kLogin, 3, 2.75, 10, 1.375, "Login", "T");
     EZ_ODBUTTON(loginid::kCancel, 15, 2.75, 10, 1.375, "Cancel", "T");
     EZ_STATUSBAR(loginid::kStatusBar, "", "");
+    // Enter in the password box logs in, as the button does.
+    EZ_SETKEYCLICK(kLoginForm, loginid::kPassword, "Return", loginid::kLogin);
 }
 
 void LoginWindowEvents(int id, int msg, int& value, int& cancel) {

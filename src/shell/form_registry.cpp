@@ -11,6 +11,7 @@
 #include "entry/import_run.h"
 #include "entry/import_window.h"
 #include "entry/quick_entry_form.h"
+#include "preferences/preferences_help.h"
 #include "preferences/preferences_window.h"
 #include "protection/login.h"
 #include "protection/reencrypt.h"
@@ -33,7 +34,7 @@ const std::array<FormEntry, 10> kForms = {{
     {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
     {"IMPORT", DesignImportWindow, ImportWindowEvents},
     {"PREFERENCES", DesignPreferencesWindow, PreferencesWindowEvents},
-    {"PREF_HELP", nullptr, nullptr},
+    {"PREF_HELP", DesignPreferencesHelpWindow, PreferencesHelpWindowEvents},
     {"CHANGEENCRYPTION", DesignChangeEncryptionWindow, ChangeEncryptionWindowEvents},
     {"LOGIN", DesignLoginWindow, LoginWindowEvents},
     {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},

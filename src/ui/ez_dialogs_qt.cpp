@@ -111,7 +111,8 @@ class QtDialogSeam : public EzDialogSeam {
         // Shown as it stands: a text from outside (a server's reply) that looks
         // like markup is not rendered as such.
         mb.setTextFormat(Qt::PlainText);
-        mb.setText(qs(box.text).replace('|', '\n'));
+        // "|" and a CR-LF pair both break a line.
+        mb.setText(qs(box.text).replace("\r\n", "\n").replace('|', '\n'));
         mb.setIcon(messageIcon(box.icon));
         widenForCaption(mb);
         if (!box.captions.empty())

@@ -20,7 +20,7 @@ constexpr int kOpenMenu = 9005;
 
 // One thing the user does in the LOGIN window.
 struct Answer {
-    enum Kind { Type, Cancel, Close } kind = Type;
+    enum Kind { Type, TypeAndEnter, Cancel, Close } kind = Type;
     std::string typed;
 };
 
@@ -67,7 +67,11 @@ class LoginTest : public CatalogueTest {
                     user.closeWindow(kLoginForm);
                 } else {
                     user.type(kLoginForm, loginid::kPassword, answer.typed);
-                    user.click(kLoginForm, loginid::kLogin);
+                    if (answer.kind == Answer::TypeAndEnter) {
+                        user.key(kLoginForm, loginid::kPassword, "Return");
+                    } else {
+                        user.click(kLoginForm, loginid::kLogin);
+                    }
                     statusAfter_ = user.statusText(kLoginForm, loginid::kStatusBar, 1);
                     boxAfter_ = user.text(kLoginForm, loginid::kPassword);
                 }
@@ -115,6 +119,16 @@ TEST_F(LoginTest, TwoWrongPasswordsThenTheRightOneSucceed) {
     StartWith(kPassword);
     ASSERT_TRUE(EZ_ISFORM(kMainForm));
     EXPECT_EQ(FailedLogins(), 2);
+    EXPECT_EQ(ListColumn(3), std::vector<std::string>{kCode});
+}
+
+TEST_F(LoginTest, EnterInThePasswordBoxLogsInAsTheButtonDoes) {
+    AnswerLogins(
+        {{Answer{Answer::TypeAndEnter, "wrong"}, Answer{Answer::TypeAndEnter, kPassword}}});
+    StartWith(kPassword);
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    EXPECT_EQ(FailedLogins(), 1);  // the wrong one was checked, and told
+    EXPECT_FALSE(EZ_ISFORM(kLoginForm));
     EXPECT_EQ(ListColumn(3), std::vector<std::string>{kCode});
 }
 
