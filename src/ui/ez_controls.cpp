@@ -229,7 +229,10 @@ QString dateDisplayFormat(const std::string& format) {
 class TextFitter : public QObject {
   public:
     explicit TextFitter(QPlainTextEdit* edit)
-        : QObject(edit), edit_(edit), points_(edit->font().pointSizeF()) {
+        : QObject(edit),
+          edit_(edit),
+          viewport_(edit->viewport()),
+          points_(edit->font().pointSizeF()) {
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->viewport()->installEventFilter(this);
@@ -237,8 +240,10 @@ class TextFitter : public QObject {
         fit();
     }
 
+    // The viewport is compared as it was installed: while the box is being
+    // destroyed its own members may no longer be called.
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (object == edit_->viewport() && event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize && object == viewport_)
             fit();
         return false;
     }
@@ -286,6 +291,7 @@ class TextFitter : public QObject {
 
     static constexpr qreal kSmallest = 7.0;
     QPlainTextEdit* edit_;
+    const QObject* viewport_;
     qreal points_;
 };
 

@@ -440,13 +440,15 @@ class RowKeyFilter : public QObject {
 class ColumnFitter : public QObject {
   public:
     ColumnFitter(QTreeView* view, std::vector<int> widths)
-        : QObject(view), view_(view), base_(std::move(widths)) {
+        : QObject(view), view_(view), viewport_(view->viewport()), base_(std::move(widths)) {
         QObject::connect(view->header(), &QHeaderView::sectionResized, this,
                          [this](int column, int, int size) { userResized(column, size); });
     }
 
+    // The viewport is compared as it was installed: while the view is being
+    // destroyed its own members may no longer be called.
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (object == view_->viewport() && event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize && object == viewport_)
             fit();
         return false;
     }
@@ -479,6 +481,7 @@ class ColumnFitter : public QObject {
     }
 
     QTreeView* view_;
+    const QObject* viewport_;
     std::vector<int> base_;
     double scale_ = 1.0;
     bool fitting_ = false;
