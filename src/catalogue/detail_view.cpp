@@ -19,6 +19,7 @@
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "util/reentry_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -345,25 +346,10 @@ namespace {
 // check again while it runs.
 bool checkRunning = false;
 
-class CheckScope {
-  public:
-    CheckScope() : active_(!checkRunning) { checkRunning = true; }
-    ~CheckScope() {
-        if (active_) {
-            checkRunning = false;
-        }
-    }
-    CheckScope(const CheckScope&) = delete;
-    CheckScope& operator=(const CheckScope&) = delete;
-    bool Active() const { return active_; }
-
-  private:
-    bool active_;
-};
 }  // namespace
 
 void CheckPurchaseDate() {
-    CheckScope scope;
+    ReentryGuard scope(checkRunning);
     if (!scope.Active()) {
         return;
     }
@@ -383,7 +369,7 @@ void CheckPurchaseDate() {
 }
 
 void CheckPurchaseAmount() {
-    CheckScope scope;
+    ReentryGuard scope(checkRunning);
     if (!scope.Active()) {
         return;
     }

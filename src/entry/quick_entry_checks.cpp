@@ -7,6 +7,7 @@
 #include "entry/quick_entry_form.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "util/reentry_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -14,26 +15,6 @@ bool suspended = false;
 // A message box shown by a check takes the focus, which must not start a
 // check again while one runs.
 bool checkRunning = false;
-
-class CheckScope {
-  public:
-    CheckScope() : active_(!checkRunning && !suspended) {
-        if (active_) {
-            checkRunning = true;
-        }
-    }
-    ~CheckScope() {
-        if (active_) {
-            checkRunning = false;
-        }
-    }
-    CheckScope(const CheckScope&) = delete;
-    CheckScope& operator=(const CheckScope&) = delete;
-    bool Active() const { return active_; }
-
-  private:
-    bool active_;
-};
 
 std::string BoxText(int id) {
     return TrimBlanks(EZ_GETTEXT(kQuickEntryForm, id));
@@ -45,7 +26,7 @@ void SuspendQuickEntryChecks(bool suspend) {
 }
 
 void CheckQuickEntryDate() {
-    CheckScope scope;
+    ReentryGuard scope(checkRunning, !suspended);
     if (!scope.Active()) {
         return;
     }
@@ -63,7 +44,7 @@ void CheckQuickEntryDate() {
 }
 
 void CheckQuickEntryAmount() {
-    CheckScope scope;
+    ReentryGuard scope(checkRunning, !suspended);
     if (!scope.Active()) {
         return;
     }
@@ -92,7 +73,7 @@ bool TitleIsStored(const std::string& title) {
 }
 
 void CheckQuickEntryTitle() {
-    CheckScope scope;
+    ReentryGuard scope(checkRunning, !suspended);
     if (!scope.Active()) {
         return;
     }
