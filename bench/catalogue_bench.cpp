@@ -552,9 +552,34 @@ BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTi
 
 namespace {
 
+// The engine leaves a cell alone when its new bytes equal the old ones: this
+// rewrite changes no page, so it times a read of the four columns.
 constexpr const char* kRewriteCodesSql =
     "BEGIN; UPDATE licenses SET RegKey = RegKey || '', KeyType1_Value = KeyType1_Value || '', "
     "KeyType2_Value = KeyType2_Value || '', KeyType3_Value = KeyType3_Value || ''; COMMIT;";
+
+// Every non-empty code replaced by other bytes of the same length (turned by
+// one character), so every page holding a code is written.
+constexpr const char* kTurnCodesSql =
+    "BEGIN; UPDATE licenses SET "
+    "RegKey = substr(RegKey, 2) || substr(RegKey, 1, 1), "
+    "KeyType1_Value = substr(KeyType1_Value, 2) || substr(KeyType1_Value, 1, 1), "
+    "KeyType2_Value = substr(KeyType2_Value, 2) || substr(KeyType2_Value, 1, 1), "
+    "KeyType3_Value = substr(KeyType3_Value, 2) || substr(KeyType3_Value, 1, 1); COMMIT;";
+
+// Every non-empty code grown to the length its enciphered form takes (a
+// 12-byte header and the code, in whole 8-byte blocks): records of the size
+// the pass writes.
+std::string GrownCodesSql() {
+    std::string set;
+    for (const char* column : {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"}) {
+        const std::string name = column;
+        set += (set.empty() ? "" : ", ") + name + " = CASE WHEN " + name + " <> '' THEN " + name +
+               " || zeroblob((length(" + name + ") + 19) / 8 * 8 - length(" + name + ")) ELSE " +
+               name + " END";
+    }
+    return "BEGIN; UPDATE licenses SET " + set + "; COMMIT;";
+}
 
 // A fresh copy of the plain catalogue for one run of a pass that changes it.
 std::string ScratchCopy() {
@@ -593,15 +618,17 @@ BENCHMARK(BM_ReencryptSetPassword)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // The same four columns of every row rewritten by the sqlite3 shell in one
 // transaction, on the same copy of the catalogue, by the shell's own timer.
-void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
+void TimeShellRewrite(benchmark::State& state, const std::string& sql) {
     if (!EnsureCatalogue(CataloguePath(), "")) {
         state.SkipWithError("the catalogue could not be filled");
         return;
     }
     double cpuSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const std::string copy = ScratchCopy();
-        const double seconds = ShellRunTime(copy, kRewriteCodesSql, cpuSeconds);
+        state.ResumeTiming();
+        const double seconds = ShellRunTime(copy, sql, cpuSeconds);
         if (seconds < 0) {
             state.SkipWithError("sqlite3 is not installed, printed no time or the update failed");
             break;
@@ -611,7 +638,30 @@ void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
     state.counters["shell_cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+// The same bytes written back: no page changes.
+void BM_ReencryptSetPassword_SqliteShell(benchmark::State& state) {
+    TimeShellRewrite(state, kRewriteCodesSql);
+}
 BENCHMARK(BM_ReencryptSetPassword_SqliteShell)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Other bytes of the same length.
+void BM_ReencryptSetPassword_SqliteShellTurned(benchmark::State& state) {
+    TimeShellRewrite(state, kTurnCodesSql);
+}
+BENCHMARK(BM_ReencryptSetPassword_SqliteShellTurned)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Codes grown to the size of their enciphered form.
+void BM_ReencryptSetPassword_SqliteShellGrown(benchmark::State& state) {
+    TimeShellRewrite(state, GrownCodesSql());
+}
+BENCHMARK(BM_ReencryptSetPassword_SqliteShellGrown)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

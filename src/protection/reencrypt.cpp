@@ -1,5 +1,9 @@
 #include "protection/reencrypt.h"
 
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/numbers.h"
@@ -12,113 +16,150 @@
 
 namespace {
 constexpr const char* kCountSql = "Select Count(*) from licenses";
-// Licences are read in slices of this many, by SWID, and written before the
-// next slice is read: no read stays open across the writes.
-constexpr int kSlice = 500;
-constexpr const char* kSliceSql =
-    "SELECT SWID, RegKey, KeyType1_Value, KeyType2_Value, KeyType3_Value FROM licenses "
-    "WHERE SWID > ? ORDER BY SWID LIMIT 500";
-// One statement per licence; a field bound as NULL keeps its stored value (an
-// empty field is not written).
-constexpr const char* kWriteCodesSql =
-    "UPDATE licenses SET RegKey = coalesce(?1, RegKey), "
-    "KeyType1_Value = coalesce(?2, KeyType1_Value), "
-    "KeyType2_Value = coalesce(?3, KeyType2_Value), "
-    "KeyType3_Value = coalesce(?4, KeyType3_Value) WHERE SWID = ?5";
-constexpr const char* kWritePasswordSql = "UPDATE system SET pw = ? WHERE ID = '1'";
+// The licences are rewritten in runs of this many, by SWID, each run one
+// statement: the progress moves between runs, and no statement of the
+// program is open while the window repaints.
+constexpr int kRun = 1000;
+// How many licences the run after ? holds (a full run but at the end) and
+// its last SWID.
+const std::string kRunSql =
+    "SELECT count(*) AS n, max(SWID) AS last FROM (SELECT SWID FROM licenses WHERE SWID > ? "
+    "ORDER BY SWID LIMIT " +
+    std::to_string(kRun) + ")";
+// The function the statements call for each non-empty code: its stored form
+// under the new password.
+constexpr const char* kRecodeFunction = "kv_recode";
 constexpr const char* kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value",
                                         "KeyType3_Value"};
+constexpr const char* kWritePasswordSql = "UPDATE system SET pw = ? WHERE ID = '1'";
 // The other windows take no input while the pass runs inside its transaction.
 constexpr const char* kLockedForms[] = {"MAIN", "PREFERENCES"};
 
-struct StoredCodes {
-    std::string swid;
-    std::string fields[4];
-};
-
-// The next slice of licences after `afterSwid`; false when it cannot be read.
-bool ReadSlice(const std::string& afterSwid, std::vector<StoredCodes>& slice) {
-    slice.clear();
-    const int set = slGetUnusedSetNumber();
-    if (slSelBind(kSliceSql, set, {slBuildBindDat(afterSwid)}, "E") != 0) {
-        slCloseSet(set);
-        return false;
-    }
-    while (slGetRow(set)) {
-        StoredCodes codes;
-        codes.swid = slFN("SWID", set);
-        for (int i = 0; i < 4; ++i) {
-            codes.fields[i] = slFN(kCodeColumns[i], set);
-        }
-        slice.push_back(std::move(codes));
-    }
-    slCloseSet(set);
-    return true;
-}
-
 // The stored form of one non-empty field under the new password. A field that
 // deciphers to nothing is written empty: it must not stay under the old key.
-std::string Reencipher(const std::string& stored, const std::string& oldPassword,
+std::string Reencipher(std::string_view stored, const std::string& oldPassword,
                        const std::string& newPassword) {
-    const std::string plain = oldPassword.empty() ? stored : DecipherText(stored, oldPassword);
+    const std::string plain =
+        oldPassword.empty() ? std::string(stored) : DecipherText(std::string(stored), oldPassword);
     if (newPassword.empty() || plain.empty()) {
         return plain;
     }
     return EncipherText(plain, newPassword);
 }
 
-// False when the record cannot be written.
-bool WriteRecord(const StoredCodes& codes, const std::string& oldPassword,
-                 const std::string& newPassword) {
-    std::vector<SlBound> values;
-    bool any = false;
-    for (const std::string& field : codes.fields) {
-        if (field.empty()) {
-            values.push_back(slBindNull());
-        } else {
-            values.push_back(slBuildBindDat(Reencipher(field, oldPassword, newPassword)));
-            any = true;
-        }
+// What the statements call for a code: its stored form under the new password.
+struct Recoder {
+    std::string oldPassword;
+    std::string newPassword;
+    std::string result;
+    const std::string& operator()(std::span<const std::string_view> values) {
+        result = values.empty() ? std::string() : Reencipher(values[0], oldPassword, newPassword);
+        return result;
     }
-    if (!any) {
-        return true;  // a record without codes is read but not written
+};
+
+// Gives the statements the recoding for this pass, and takes it (and with it
+// both passwords) away again when the pass ends.
+class RecodeFunction {
+  public:
+    RecodeFunction(const std::string& oldPassword, const std::string& newPassword)
+        : registered_(slSetFunction(kRecodeFunction, Recoder{oldPassword, newPassword, {}}) == 0) {}
+    ~RecodeFunction() { slSetFunction(kRecodeFunction, Recoder{}); }
+    bool Registered() const { return registered_; }
+    RecodeFunction(const RecodeFunction&) = delete;
+    RecodeFunction& operator=(const RecodeFunction&) = delete;
+
+  private:
+    bool registered_;
+};
+
+// The four code columns of the licences after ?1 up to ?2 rewritten through
+// the function. An empty field (or NULL) keeps its stored value, and a record
+// without codes is not written.
+std::string RecodeStatement() {
+    std::string set;
+    std::string anyCode;
+    for (const char* column : kCodeColumns) {
+        const std::string name = column;
+        set += (set.empty() ? "" : ", ") + name + " = CASE WHEN " + name + " <> '' THEN " +
+               kRecodeFunction + "(" + name + ") ELSE " + name + " END";
+        anyCode += (anyCode.empty() ? "" : " OR ") + name + " <> ''";
     }
-    values.push_back(slBuildBindDat(codes.swid));
-    return slExeBind(kWriteCodesSql, values, "E") == 0;
+    return "UPDATE licenses SET " + set + " WHERE SWID > ?1 AND SWID <= ?2 AND (" + anyCode + ")";
+}
+
+struct Run {
+    long long count = 0;
+    std::string last;
+};
+
+// The run after `afterSwid`; nothing when it cannot be read.
+std::optional<Run> NextRun(const std::string& afterSwid) {
+    const int set = slGetUnusedSetNumber();
+    std::optional<Run> run;
+    if (slSelBind(kRunSql, set, {slBuildBindDat(afterSwid)}, "E") == 0 && slGetRow(set)) {
+        run = Run{TextToLong(slFN("n", set)), slFN("last", set)};
+    }
+    slCloseSet(set);
+    return run;
+}
+
+// The licence count; nothing when it cannot be read.
+std::optional<long long> CountLicences() {
+    const int set = slGetUnusedSetNumber();
+    std::optional<long long> count;
+    if (slSel(kCountSql, set, "E") == 0 && slGetRow(set)) {
+        count = TextToLong(slFN("Count(*)", set));
+    }
+    slCloseSet(set);
+    return count;
 }
 
 // Inside the transaction: every record, then the stored password. False with
 // the statement that failed.
 bool ReencipherAll(const std::string& oldPassword, const std::string& newPassword,
                    const ReencipherProgress& progress, std::string& failed) {
-    const long long total = TextToLong(slSelStr(kCountSql));
-    if (progress) {
-        progress(0, total);
+    const std::optional<long long> total = CountLicences();
+    if (!total) {
+        failed = kCountSql;
+        return false;
     }
-    std::vector<StoredCodes> slice;
+    if (progress) {
+        progress(0, *total);
+    }
+    RecodeFunction recode(oldPassword, newPassword);
+    if (!recode.Registered()) {
+        failed = kRecodeFunction;
+        return false;
+    }
+    const std::string recodeSql = RecodeStatement();
     std::string after = "-9223372036854775808";
     long long done = 0;
-    do {
-        if (!ReadSlice(after, slice)) {
-            failed = kSliceSql;
+    for (;;) {
+        const std::optional<Run> run = NextRun(after);
+        if (!run) {
+            failed = kRunSql;
             return false;
         }
-        for (const StoredCodes& codes : slice) {
-            if (!WriteRecord(codes, oldPassword, newPassword)) {
-                failed = std::string(kWriteCodesSql) + " (SWID " + codes.swid + ")";
-                return false;
-            }
-            ++done;
-            if (progress) {
-                progress(done, total);
-            }
+        if (run->count == 0) {
+            break;
         }
-        if (!slice.empty()) {
-            after = slice.back().swid;
+        if (slExeBind(recodeSql, {slBuildBindDat(after), slBuildBindDat(run->last)}, "E") != 0) {
+            failed = recodeSql + " (SWID " + after + " to " + run->last + ")";
+            return false;
         }
-    } while (slice.size() == static_cast<std::size_t>(kSlice));
-    // A read that stopped early (a damaged page) must not pass for the end.
-    if (done != total) {
+        done += run->count;
+        if (progress) {
+            progress(done, *total);
+        }
+        if (run->count < kRun) {
+            break;
+        }
+        after = run->last;
+    }
+    // A count that disagrees with the records rewritten (a damaged page read
+    // as an end) must not pass for the whole catalogue.
+    if (done != *total) {
         failed = kCountSql;
         return false;
     }
@@ -137,10 +178,8 @@ class ProgressWindow {
             EZ_SETPROGRESS(kChangeEncryptionForm, changeencryptionid::kProgressBar, percent);
             shownPercent_ = percent;
         }
-        // The window repaints (and the bar moves) during a long pass.
-        if (done % 250 == 0 || done == total) {
-            EZ_DOEVENTS(5);
-        }
+        // The window repaints (and the bar moves) after every run of records.
+        EZ_DOEVENTS(5);
     }
 
   private:

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,20 +247,40 @@ TEST_F(ReencryptTest, AnEmptyCatalogueCompletesOverTheRangeZeroToZero) {
     EXPECT_EQ(StoredPw(), EncodePassword("Secret-A"));
 }
 
-TEST_F(ReencryptTest, ProgressCountsEveryRecordUpToTheTotal) {
-    MakeCatalogue(1203, "");
-    long long last = -1;
-    long long calls = 0;
+// The records are rewritten in runs by SWID: numbers far apart, below zero and
+// the largest there is are all reached, each record once.
+TEST_F(ReencryptTest, RecordsAreReachedWhateverTheirNumbers) {
+    MakeCatalogue(2300, "");
+    ASSERT_EQ(slExe("UPDATE licenses SET SWID = SWID * 7919 - 9000000", "E"), 0);
+    ASSERT_EQ(slExe("UPDATE licenses SET SWID = 9223372036854775807 WHERE SWID = "
+                    "(SELECT max(SWID) FROM licenses)",
+                    "E"),
+              0);
+    ASSERT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE SWID < 0"), "1136");
+    ASSERT_EQ(ReencipherCatalogue("", "Secret-A", nullptr), 1);
+    ExpectCodesUnder("Secret-A");
+    ASSERT_EQ(ReencipherCatalogue("Secret-A", "", nullptr), 1);
+    ExpectCodesUnder("");
+    EXPECT_TRUE(messages_.titles.empty());
+}
+
+// The bar starts at nought, moves part way during a pass over more records
+// than one statement rewrites, and ends at the total.
+TEST_F(ReencryptTest, ProgressMovesUpToTheTotal) {
+    MakeCatalogue(2503, "");
+    std::vector<long long> steps;
     ASSERT_EQ(ReencipherCatalogue("", "Secret-A",
                                   [&](long long done, long long total) {
-                                      EXPECT_EQ(total, 1203);
-                                      EXPECT_EQ(done, last + 1);
-                                      last = done;
-                                      ++calls;
+                                      EXPECT_EQ(total, 2503);
+                                      steps.push_back(done);
                                   }),
               1);
-    EXPECT_EQ(last, 1203);
-    EXPECT_EQ(calls, 1204);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), 0);
+    EXPECT_EQ(steps.back(), 2503);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(std::adjacent_find(steps.begin(), steps.end()), steps.end());  // no step twice
+    ExpectCodesUnder("Secret-A");
 }
 
 TEST_F(ReencryptTest, AFailingWriteRollsEverythingBack) {
@@ -334,7 +355,7 @@ TEST_F(ReencryptTest, AProcessKilledDuringThePassLeavesOneConsistentPassword) {
                 _exit(2);
             }
             ReencipherCatalogue("Secret-A", "Other-B", [&](long long done, long long) {
-                if (done == killAt) {
+                if (done >= killAt) {
                     const char byte = 'k';
                     (void)!write(ready[1], &byte, 1);
                     pause();  // killed here
