@@ -93,11 +93,15 @@ int AppendRows(int set, const ExpiryFilter& keep = {}) {
             continue;
         }
         const long long swid = TextToLong(slFN("SWID", set));
-        const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList,
-                                    {slFN("title", set), slFN("version", set),
-                                     CategoryText(categories, slFN("CategoryID", set)),
-                                     ShownCode(slFN("RegKey", set)), slFN("Comments", set)},
-                                    swid);
+        // Built in place: a list of braces would copy every cell once more.
+        std::vector<std::string> cells;
+        cells.reserve(5);
+        cells.push_back(slFN("title", set));
+        cells.push_back(slFN("version", set));
+        cells.push_back(CategoryText(categories, slFN("CategoryID", set)));
+        cells.push_back(ShownCode(slFN("RegKey", set)));
+        cells.push_back(slFN("Comments", set));
+        const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList, cells, swid);
         MarkExpiryOfRow(row, expires, today);
         ++count;
     }

@@ -27,36 +27,37 @@ long long LineEnds(std::string_view content) {
 }
 }  // namespace
 
-bool ReadImportFile(const std::string& path, std::string& content, int& error) {
-    content.clear();
+bool ReadImportFile(const std::string& path, ImportFileContent& content, int& error) {
+    content = ImportFileContent();
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = errno;
         return false;
     }
-    // Read in one go into a buffer of the file's size (growing only if the
-    // file grew meanwhile).
-    std::size_t size = 0;
+    // Room for the whole file and one byte more, so that the end is seen in
+    // one read; a file that grew meanwhile gets more room.
+    ByteBuffer bytes;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long end = std::ftell(file.get());
-        size = end > 0 ? static_cast<std::size_t>(end) : 0;
+        bytes.reserve(end > 0 ? static_cast<std::size_t>(end) + 1 : 1);
         std::rewind(file.get());
     }
-    content.resize(size + 1);
-    std::size_t got = 0;
     for (;;) {
-        got += std::fread(content.data() + got, 1, content.size() - got, file.get());
-        if (got < content.size()) {
+        const std::size_t spare = bytes.capacity() - bytes.size();
+        const std::size_t room = spare > 0 ? spare : std::max<std::size_t>(bytes.size(), 1 << 16);
+        char* into = bytes.extend(room);
+        const std::size_t got = std::fread(into, 1, room, file.get());
+        bytes.shrink(bytes.size() - (room - got));
+        if (got < room) {
             break;
         }
-        content.resize(content.size() * 2);
     }
-    content.resize(got);
     if (std::ferror(file.get()) != 0) {
         error = errno != 0 ? errno : EIO;
         return false;
     }
+    content.bytes_ = std::move(bytes);
     error = 0;
     return true;
 }
@@ -65,12 +66,12 @@ ImportFileCheck CheckImportPath(const std::string& path) {
     if (!FileExists(path)) {
         return ImportFileCheck();
     }
-    std::string content;
+    ImportFileContent content;
     int error = 0;
     if (!ReadImportFile(path, content, error)) {
-        content.clear();  // told as a file without data
+        return CheckImportContent({});  // told as a file without data
     }
-    return CheckImportContent(content);
+    return CheckImportContent(content.View());
 }
 
 ImportFileCheck CheckImportContent(std::string_view content) {

@@ -3,8 +3,11 @@
 // on every line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "util/byte_buffer.h"
 
 inline constexpr std::size_t kImportFieldCount = 10;
 
@@ -20,9 +23,19 @@ ImportFileCheck CheckImportPath(const std::string& path);
 // The same check of a file's content already read.
 ImportFileCheck CheckImportContent(std::string_view content);
 
+// A file's bytes, read whole.
+class ImportFileContent {
+  public:
+    std::string_view View() const { return bytes_.view(); }
+
+  private:
+    friend bool ReadImportFile(const std::string& path, ImportFileContent& content, int& error);
+    ByteBuffer bytes_;
+};
+
 // The whole file as bytes; false with the system's error number when it
 // cannot be read.
-bool ReadImportFile(const std::string& path, std::string& content, int& error);
+bool ReadImportFile(const std::string& path, ImportFileContent& content, int& error);
 
 // The check of the file named in the import window's file box; shows its
 // message in a box titled "File Check Failed" when `showMessages` is set.

@@ -157,19 +157,19 @@ int RunImport() {
     if (!FileExists(path)) {
         return 0;
     }
-    std::string content;
+    ImportFileContent content;
     int error = 0;
     if (!ReadImportFile(path, content, error)) {
         EZ_MSGBOX(kImportForm, "Unable to Open " + path + " (" + std::to_string(error) + ")",
                   "Import Failed", "Okay");
         return 0;
     }
-    const long long total = CheckImportContent(content).result;
+    const long long total = CheckImportContent(content.View()).result;
     if (total < 0) {
         return 0;
     }
     long long count = 0;
-    if (!ImportLines(SplitTextLines(content), total, count)) {
+    if (!ImportLines(SplitTextLines(content.View()), total, count)) {
         EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Failed to Import All Records");
         return -1;
     }

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "ui/ez_internal.h"
+#include "util/byte_buffer.h"
 
 namespace ez {
 
@@ -136,7 +137,7 @@ class ListModel : public QAbstractTableModel {
         const size_t count = std::min(cells.size(), size_t(columns_));
         for (int c = 0; c < columns_; ++c) {
             if (size_t(c) < count)
-                arena_ += cells[size_t(c)];
+                arena_.append(cells[size_t(c)]);
             cellEnds_.push_back(arena_.size());
         }
         hidden_.push_back(hidden);
@@ -162,8 +163,7 @@ class ListModel : public QAbstractTableModel {
     void clear() {
         beginResetModel();
         looks_.clear();
-        arena_.clear();
-        arena_.shrink_to_fit();
+        arena_.release();
         cellEnds_ = {};
         hidden_ = {};
         order_ = {};
@@ -310,7 +310,7 @@ class ListModel : public QAbstractTableModel {
     std::string_view storedCell(std::uint32_t stored, int column) const {
         const size_t at = size_t(stored) * size_t(columns_) + size_t(column);
         const size_t start = at == 0 ? 0 : cellEnds_[at - 1];
-        return std::string_view(arena_).substr(start, cellEnds_[at] - start);
+        return arena_.view().substr(start, cellEnds_[at] - start);
     }
 
     QString cellText(int row, int column) const {
@@ -356,7 +356,7 @@ class ListModel : public QAbstractTableModel {
     int columns_;
     std::vector<QString> titles_;
     std::vector<Qt::Alignment> align_;
-    std::string arena_;              // every cell's bytes, row after row
+    ByteBuffer arena_;               // every cell's bytes, row after row
     std::vector<size_t> cellEnds_;   // end of each stored cell in arena_
     std::vector<long long> hidden_;  // by stored row
     std::vector<std::uint32_t> order_;

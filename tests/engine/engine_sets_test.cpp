@@ -137,6 +137,26 @@ TEST_F(SetsTest, ColumnAliasesAreFoundByName) {
     EXPECT_EQ(slFN("MAX(AMOUNT)", 2), "12.5");
 }
 
+// Two columns of one name: the name stands for the first, whatever was read
+// before it, row after row.
+TEST_F(SetsTest, ARepeatedColumnNameStandsForItsFirstColumn) {
+    ASSERT_EQ(slSel("SELECT a.Title, b.note, b.Title, a.id FROM items a JOIN items b "
+                    "ON b.id = a.id + 1 ORDER BY a.id",
+                    3),
+              0);
+    std::vector<std::string> read;
+    while (slGetRow(3)) {
+        // Read in column order, then again: each time the first Title.
+        read.push_back(slFN("title", 3));
+        read.push_back(slFN("note", 3));
+        read.push_back(slFN("TITLE", 3));
+        read.push_back(slFN("id", 3));
+        read.push_back(slFN("Title", 3));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"first", "n", "first", "1", "first", "second", "",
+                                              "second", "2", "second"}));
+}
+
 TEST_F(SetsTest, OnlyTheFirstStatementOfASelectRuns) {
     ASSERT_EQ(slSel("SELECT id FROM items WHERE id = 1; DELETE FROM items", 1), 0);
     EXPECT_EQ(Column("id", 1), (std::vector<std::string>{"1"}));

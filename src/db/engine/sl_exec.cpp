@@ -20,7 +20,9 @@ int PrepareFirst(const std::string& text, Statement& statement) {
     return SQLITE_OK;
 }
 
-int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values) {
+int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values, BoundValues kept) {
+    const sqlite3_destructor_type lifetime =
+        kept == BoundValues::kKeptByCaller ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int index = 1;
     for (const SlBound& bound : values) {
         const int size = static_cast<int>(bound.value.size());
@@ -28,9 +30,9 @@ int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values) {
         if (bound.isNull) {
             rc = sqlite3_bind_null(statement, index);
         } else if (bound.isText) {
-            rc = sqlite3_bind_text(statement, index, bound.value.data(), size, SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(statement, index, bound.value.data(), size, lifetime);
         } else {
-            rc = sqlite3_bind_blob(statement, index, bound.value.data(), size, SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(statement, index, bound.value.data(), size, lifetime);
         }
         if (rc != SQLITE_OK) {
             return RecordEngineFailure(rc);
@@ -135,7 +137,9 @@ int slExeBind(const std::string& statement, const std::vector<SlBound>& values,
     if (!prepared) {
         return RecordFailure(SQLITE_MISUSE, "not an SQL statement");
     }
-    rc = BindAll(prepared, values);
+    // The values outlive the run: the statement is reset and its bindings
+    // cleared below, before they go.
+    rc = BindAll(prepared, values, BoundValues::kKeptByCaller);
     if (rc == SQLITE_OK) {
         rc = RunToEnd(prepared);
     }

@@ -21,6 +21,11 @@ constexpr int kLastFixedSet = 5;
 struct ColumnNames {
     const sqlite3_stmt* statement = nullptr;
     std::vector<std::string> names;
+    // Whether no earlier column has the same name: a name stands for its first.
+    std::vector<bool> first;
+    // The column after the last one found: a loop over rows reads the same
+    // columns in the same order, so each is found at its first comparison.
+    std::size_t next = 0;
 };
 
 std::map<int, ColumnNames>& NameCache() {
@@ -28,28 +33,46 @@ std::map<int, ColumnNames>& NameCache() {
     return cache;
 }
 
-const std::vector<std::string>& NamesOf(int set, sqlite3_stmt* statement) {
+ColumnNames& NamesOf(int set, sqlite3_stmt* statement) {
     ColumnNames& entry = NameCache()[set];
     if (entry.statement != statement) {
         entry.statement = statement;
         entry.names.clear();
+        entry.first.clear();
+        entry.next = 0;
         const int count = sqlite3_column_count(statement);
         for (int i = 0; i < count; ++i) {
             const char* name = sqlite3_column_name(statement, i);
             entry.names.emplace_back(name ? name : "");
+            bool first = true;
+            for (int j = 0; j < i && first; ++j) {
+                first = !EqualsIgnoreCase(entry.names[size_t(i)], entry.names[size_t(j)]);
+            }
+            entry.first.push_back(first);
         }
     }
-    return entry.names;
+    return entry;
 }
 
 int ColumnIndex(int set, sqlite3_stmt* statement, const std::string& name) {
-    const std::vector<std::string>& names = NamesOf(set, statement);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (EqualsIgnoreCase(name, names[i])) {
-            return static_cast<int>(i);
+    ColumnNames& entry = NamesOf(set, statement);
+    const std::size_t count = entry.names.size();
+    std::size_t found = count;
+    if (entry.next < count && entry.first[entry.next] &&
+        EqualsIgnoreCase(name, entry.names[entry.next])) {
+        found = entry.next;
+    } else {
+        for (std::size_t i = 0; i < count && found == count; ++i) {
+            if (EqualsIgnoreCase(name, entry.names[i])) {
+                found = i;
+            }
         }
     }
-    return -1;
+    if (found == count) {
+        return -1;
+    }
+    entry.next = found + 1;
+    return static_cast<int>(found);
 }
 
 std::string JoinColumns(sqlite3_stmt* statement, char separator, bool names) {

@@ -49,8 +49,12 @@ void RegisterFunctions(sqlite3* db);
 // Prepares the first statement of the text; a text without a statement gives a
 // null statement and SQLITE_OK. On failure the error is recorded and returned.
 int PrepareFirst(const std::string& text, Statement& statement);
+// Whether the engine copies bound values, or reads them where they are: only
+// for a statement that is run and reset while the values still exist.
+enum class BoundValues { kCopied, kKeptByCaller };
 // Binds the values to the "?" placeholders in order; records and returns a failure.
-int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values);
+int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values,
+            BoundValues kept = BoundValues::kCopied);
 // Steps a statement to its end, discarding rows; records and returns a failure.
 int RunToEnd(sqlite3_stmt* statement);
 // The value of a column of the current row as bytes; NULL gives "".
