@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev python3)
 
 install_missing() {
     local missing=()
