@@ -12,7 +12,8 @@ std::string DecodePassword(const std::string& stored);
 
 // The key of EncodePassword/DecodePassword: the built-in key unless replaced.
 const std::string& PasswordKey();
-// Replaces the key (from the settings file); an empty key restores the built-in.
+// Replaces the key (the tests and the cipher reset use it); an empty key restores
+// the built-in.
 void SetPasswordKey(const std::string& key);
 // The built-in key, assembled at run time from single characters kept in a
 // scrambled order, so the whole text is stored nowhere in the program.
