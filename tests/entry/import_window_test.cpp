@@ -1,5 +1,6 @@
 // The import window: opening it, browsing, the format check and its messages,
 // the help text.
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,30 @@ TEST_F(ImportTest, HelpListsTheTenFields) {
               "Software Title: MANDITORY\r\nVersion\r\nRegistration Code\r\n"
               "Purchase Date (YYYYMMDD)\r\nOrder Number\r\nPurchase Amount\r\nSeller Name\r\n"
               "Product Website\r\nDownload URL\r\nComments\r\n");
+}
+
+// The file is read whole and byte for byte, from nothing to sizes past the
+// point where its buffer comes from the system's large pages.
+TEST_F(ImportTest, TheFileIsReadWholeByteForByte) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{65537}, (std::size_t{5} << 20) + 3}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>((i * 7919) % 256);
+        }
+        ImportFileContent content;
+        int error = -1;
+        ASSERT_TRUE(ReadImportFile(ImportFile(bytes), content, error));
+        EXPECT_EQ(error, 0);
+        ASSERT_EQ(content.View().size(), size);
+        EXPECT_TRUE(content.View() == bytes);
+    }
+    ImportFileContent missing;
+    int error = 0;
+    EXPECT_FALSE(ReadImportFile(WorkFolder() + "missing.csv", missing, error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(missing.View().empty());
 }
 
 }  // namespace
