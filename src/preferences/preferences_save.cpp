@@ -120,7 +120,8 @@ std::string Number(long value) {
     return std::to_string(value);
 }
 
-void WriteSettingsRow(const PasswordOutcome& password) {
+// False when the row could not be written (the failure was reported).
+bool WriteSettingsRow(const PasswordOutcome& password) {
     const SystemSettings& s = App().settings;
     std::string sql =
         "UPDATE system SET StartMin = ?, AutoSave = ?, BingOnCopy = ?, AutoNote = ?, "
@@ -146,7 +147,31 @@ void WriteSettingsRow(const PasswordOutcome& password) {
     sql += " WHERE ID = '1'";
     if (slExeBind(sql, values, "E") != 0) {
         ReportSqlError(sql);
+        return false;
     }
+    return true;
+}
+
+// The settings row could not be written: the program goes on by the stored
+// settings, and the window keeps what was typed for another try. A password
+// change has already been stored with the codes, in its own transaction: the
+// window shows it as stored, and the list is read again under it.
+void TellSettingsNotSaved(const PasswordOutcome& password) {
+    if (password.reencrypted) {
+        const bool protectedNow = !CurrentPassword().empty();
+        EZ_SETTEXT(kPreferencesForm, prefid::kPassword, protectedNow ? kPasswordPlaceholder : "");
+        EZ_SETTEXT(kPreferencesForm, prefid::kConfirm, "");
+        EZ_MSGBOX(kPreferencesForm,
+                  "The password was changed and every code moved to it,|but the other "
+                  "preferences could not be saved.{!}",
+                  "Preferences Not Saved", "Ok");
+        if (EZ_ISFORM(kMainForm)) {
+            FillLicenceList();
+        }
+        return;
+    }
+    EZ_MSGBOX(kPreferencesForm, "The preferences could not be saved.{!}", "Preferences Not Saved",
+              "Ok");
 }
 
 // The main window follows the saved settings at once.
@@ -194,12 +219,21 @@ void SavePreferences() {
         EZ_UNLOADFORM(kPreferencesForm);
         return;
     }
+    // The program takes the window's settings only once they are stored.
+    const SystemSettings stored = App().settings;
     ReadWindowIntoSettings();
     const PasswordOutcome password = PasswordStep();
     if (!password.proceed) {
+        App().settings = stored;
         return;
     }
-    WriteSettingsRow(password);
+    if (!WriteSettingsRow(password)) {
+        const std::string pw = App().settings.pw;  // as the password step left it
+        App().settings = stored;
+        App().settings.pw = pw;
+        TellSettingsNotSaved(password);
+        return;
+    }
     EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
     EZ_UNLOADFORM(kPreferencesForm);
     RefreshMainWindow(password.reencrypted);

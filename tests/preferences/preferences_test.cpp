@@ -460,6 +460,80 @@ TEST_F(PreferencesTest, AFailedReencryptionIsToldAndChangesNothing) {
     ExpectCodesUnder("Secret A");
 }
 
+// A settings row that cannot be written is told, not reported as saved: the
+// program goes on by the stored settings and the window keeps what was typed,
+// so a later save can store it.
+TEST_F(PreferencesTest, ASettingsRowThatCannotBeWrittenIsNotReportedAsSaved) {
+    Start();
+    OpenPreferences();
+    ShowTab(2);
+    ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultName, "Kept In The Window"));
+    ASSERT_TRUE(user.check(kPrefs, prefid::kAutoSave, true));
+    ASSERT_EQ(App().settings.AutoSave, 0);
+    slSetStatementFault([](const std::string& statement) {
+        return statement.rfind("UPDATE system SET StartMin", 0) == 0 ? 13 : 0;  // disk full
+    });
+    Dialogs().expectMessage("database or disk is full", 1);  // the failing statement
+    Dialogs().expectMessage("Preferences Not Saved", "could not be saved", 1);
+    Save();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_TRUE(EZ_ISFORM(kPrefs));
+    EXPECT_EQ(user.text(kPrefs, prefid::kDefaultName), "Kept In The Window");
+    EXPECT_EQ(Row("Dflt_Name"), "");
+    EXPECT_EQ(App().settings.Dflt_Name, "");
+    EXPECT_EQ(App().settings.AutoSave, 0);
+
+    slSetStatementFault({});
+    ExpectSaved();
+    Save();
+    EXPECT_EQ(Row("Dflt_Name"), "Kept In The Window");
+    EXPECT_EQ(App().settings.AutoSave, 1);
+}
+
+// The password is stored with the codes in a transaction of its own: when the
+// row of the other settings then fails, the user is told what did change.
+TEST_F(PreferencesTest, APasswordChangedBeforeTheRowFailsIsToldAndShownAsStored) {
+    Start("Secret A");
+    AddCodedLicence("First");
+    OpenPreferences();
+    TypePassword("Secret B", "Secret B");
+    ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultName, "Not Stored"));
+    slSetStatementFault([](const std::string& statement) {
+        return statement.rfind("UPDATE system SET StartMin", 0) == 0 ? 13 : 0;
+    });
+    ExpectReencryption();
+    Dialogs().expectMessage("database or disk is full", 1);
+    Dialogs().expectMessage("Preferences Not Saved", "The password was changed", 1);
+    Save();
+    slSetStatementFault({});
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_TRUE(EZ_ISFORM(kPrefs));
+    EXPECT_EQ(Row("pw"), EncodePassword("Secret B"));
+    EXPECT_EQ(CurrentPassword(), "Secret B");
+    EXPECT_EQ(App().settings.pw, EncodePassword("Secret B"));
+    ExpectCodesUnder("Secret B");
+    EXPECT_EQ(user.text(kPrefs, prefid::kPassword), kPasswordPlaceholder);
+    EXPECT_EQ(Row("Dflt_Name"), "");
+    EXPECT_EQ(App().settings.Dflt_Name, "");
+}
+
+// A save the password rules refuse changes nothing the program goes by.
+TEST_F(PreferencesTest, ARefusedSaveLeavesTheProgramOnItsStoredSettings) {
+    Start();
+    OpenPreferences();
+    ShowTab(2);
+    ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultEmail, "typed@example.org"));
+    ASSERT_TRUE(user.check(kPrefs, prefid::kShowTips, false));
+    ASSERT_TRUE(user.check(kPrefs, prefid::kEncrypt, true));
+    ASSERT_TRUE(user.type(kPrefs, prefid::kPassword, "abcd"));
+    Dialogs().expectMessage("Password to Short", 1);
+    Save();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(App().settings.Dflt_Email, "");
+    EXPECT_EQ(App().settings.ShowTips, 1);
+    EXPECT_EQ(Row("Dflt_Email"), "");
+}
+
 // The window stays open beside the main window; a catalogue opened meanwhile
 // must not receive the settings (or the password) shown for the first one.
 TEST_F(PreferencesTest, ASaveAfterAnotherCatalogueWasOpenedWritesNothing) {
