@@ -39,6 +39,12 @@ bool ConfirmMainWindowClose() {
         App().settings.AutoSave = autoSave;
         return false;
     }
+    // The other windows close first, each as its close box would: one that
+    // holds typed values asks, and may keep the program open.
+    if (!EZ_CLOSEOTHERFORMS(kMainForm)) {
+        App().settings.AutoSave = autoSave;
+        return false;
+    }
     ReleaseCryptography();
     return true;
 }

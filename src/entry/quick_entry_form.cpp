@@ -5,6 +5,8 @@
 #include "entry/quick_entry_checks.h"
 #include "entry/quick_entry_save.h"
 #include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+#include "util/text.h"
 
 namespace {
 constexpr int kBackColour = 23;
@@ -83,6 +85,34 @@ void OnLeft(int id) {
             break;
     }
 }
+// Set once the user agreed to lose what is typed, so that the close which
+// follows does not ask again.
+bool closeConfirmed = false;
+
+// Whether any box holds something typed and not saved yet.
+bool HoldsTypedValues() {
+    for (int box : {qeid::kTitle, qeid::kCategory, qeid::kVersion, qeid::kCode, qeid::kPurchaseDate,
+                    qeid::kOrderNumber, qeid::kAmount, qeid::kSeller, qeid::kWebsite,
+                    qeid::kDownloadUrl, qeid::kComments}) {
+        if (!TrimBlanks(EZ_GETTEXT(kQuickEntryForm, box)).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The form may close: nothing is typed, or the user agrees to lose it.
+bool MayClose() {
+    if (closeConfirmed || !HoldsTypedValues()) {
+        return true;
+    }
+    closeConfirmed = EZ_MSGBOX(kQuickEntryForm,
+                               "The licence typed here has not been saved.|Close and lose "
+                               "what was typed?{!}",
+                               "Quick Entry Not Saved", "YN") == 1;
+    return closeConfirmed;
+}
+
 }  // namespace
 
 void CreateQuickEntryForm(const std::string& parent) {
@@ -103,11 +133,15 @@ void DesignQuickEntryForm() {
 
 void QuickEntryFormEvents(int id, int msg, int& value, int& cancel) {
     (void)value;
-    (void)cancel;
     if (id == 0) {
         if (msg == EZ_Loaded) {
+            closeConfirmed = false;
             OnLoaded();
         } else if (msg == EZ_Close) {
+            if (!MayClose()) {
+                cancel = 1;
+                return;
+            }
             // However the window closes, the main list shows what was added.
             FillLicenceList();
         }
@@ -120,6 +154,8 @@ void QuickEntryFormEvents(int id, int msg, int& value, int& cancel) {
     } else if (msg == EZ_Click && id == qeid::kSave) {
         SaveQuickEntry();
     } else if (msg == EZ_Click && id == qeid::kExit) {
-        EZ_UNLOADFORM(kQuickEntryForm);
+        if (MayClose()) {
+            EZ_UNLOADFORM(kQuickEntryForm);
+        }
     }
 }

@@ -64,6 +64,10 @@ void EZ_FORM(const std::string& name, const std::string& parent, const std::stri
 // Delivers the close message (0) and then destroys the form. Unloading "MAIN"
 // ends the event loop.
 void EZ_UNLOADFORM(const std::string& form);
+// Asks every open form but `keep` to close as its close box does, in turn:
+// each may refuse in its close message. True when all of them are gone; the
+// first refusal stops the asking.
+bool EZ_CLOSEOTHERFORMS(const std::string& keep);
 bool EZ_ISFORM(const std::string& form);
 void EZ_DOEVENTS(int count);
 void EZ_MINIMIZEFORM(const std::string& form);

@@ -77,19 +77,25 @@ FormWindow::FormWindow(int serial) : serial_(serial) {}
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    Form* form = formBySerial(serial_);
-    if (!form || form->closing)
-        return;
+    if (Form* form = formBySerial(serial_))
+        requestClose(form);
+}
+
+bool requestClose(Form* form) {
+    if (form->closing)
+        return false;
+    const int serial = form->serial;
     form->closing = true;
     const int cancel = deliver(form, 0, EZ_Close, 0);
-    form = formBySerial(serial_);
+    form = formBySerial(serial);
     if (!form)
-        return;  // the handler unloaded it
+        return true;  // the handler unloaded it
     if (cancel != 0) {
         form->closing = false;
-        return;
+        return false;
     }
     unloadForm(form, false);
+    return formBySerial(serial) == nullptr;
 }
 
 ClientArea::ClientArea(int serial, QWidget* parent) : QWidget(parent), serial_(serial) {}
@@ -277,6 +283,21 @@ void EZ_FORM(const std::string& name, const std::string& parent, const std::stri
 void EZ_UNLOADFORM(const std::string& form) {
     if (Form* f = findForm(form))
         unloadForm(f, true);
+}
+
+bool EZ_CLOSEOTHERFORMS(const std::string& keep) {
+    const QString kept = qs(keep);
+    std::vector<int> serials;
+    for (const auto& [name, form] : state().forms) {
+        if (name != kept)
+            serials.push_back(form->serial);
+    }
+    for (int serial : serials) {
+        Form* form = formBySerial(serial);
+        if (form && !requestClose(form))
+            return false;
+    }
+    return true;
 }
 
 bool EZ_ISFORM(const std::string& form) {

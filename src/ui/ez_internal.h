@@ -200,6 +200,8 @@ bool programChangeActive();
 // ---------------------------------------------------------------- forms
 
 void unloadForm(Form* form, bool deliverClose);
+// The close box: the form's close message may refuse. True when the form is gone.
+bool requestClose(Form* form);
 void destroyAllForms();
 void applyLayers(Form* form);
 void dockBars(Form* form);

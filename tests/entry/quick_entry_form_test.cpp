@@ -131,4 +131,60 @@ TEST_F(QuickEntryTest, ClosingRebuildsTheMainListEveryWay) {
     }
 }
 
+// What is typed and not saved is not lost to a slip of the hand: every way of
+// closing the window asks first, and No (or Escape) keeps the window and the
+// values. With nothing typed the window closes at once.
+TEST_F(QuickEntryTest, ClosingWithTypedValuesAsksFirstEveryWay) {
+    const struct {
+        const char* how;
+        int box;  // the one box typed into
+        bool (*close)(Driver&);
+    } ways[] = {
+        {"Exit", qeid::kTitle, [](Driver& u) { return u.click(kQuickEntryForm, qeid::kExit); }},
+        {"close box", qeid::kComments, [](Driver& u) { return u.closeWindow(kQuickEntryForm); }},
+        {"Escape", qeid::kAmount,
+         [](Driver& u) { return u.key(kQuickEntryForm, qeid::kAmount, "Escape"); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        if (!EZ_ISFORM(kQuickEntryForm)) {
+            OpenQuickEntry();
+        }
+        Type(way.box, "12.50");
+        for (int answer : {0, -1}) {  // No, then Escape at the question
+            Dialogs().expectMessage("Quick Entry Not Saved", "Close and lose what was typed?",
+                                    answer);
+            ASSERT_TRUE(way.close(user));
+            ASSERT_TRUE(EZ_ISFORM(kQuickEntryForm));
+            EXPECT_EQ(Box(way.box), "12.50");
+        }
+        Dialogs().expectMessage("Quick Entry Not Saved", 1);
+        ASSERT_TRUE(way.close(user));
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_FALSE(EZ_ISFORM(kQuickEntryForm));
+    }
+    // Nothing typed (blanks count as nothing): no question.
+    OpenQuickEntry();
+    Type(qeid::kSeller, "   ");
+    ASSERT_TRUE(user.click(kQuickEntryForm, qeid::kExit));
+    EXPECT_FALSE(EZ_ISFORM(kQuickEntryForm));
+}
+
+// Closing the program asks Quick Entry too: No keeps both windows and what
+// was typed; Yes ends the program.
+TEST_F(QuickEntryTest, ClosingTheProgramAsksForWhatQuickEntryHolds) {
+    Type(qeid::kTitle, "Typed Before Closing");
+    Dialogs().expectMessage("Quick Entry Not Saved", 0);
+    ASSERT_TRUE(user.closeWindow(kMainForm));
+    EXPECT_TRUE(EZ_ISFORM(kMainForm));
+    ASSERT_TRUE(EZ_ISFORM(kQuickEntryForm));
+    EXPECT_EQ(Box(qeid::kTitle), "Typed Before Closing");
+
+    Dialogs().expectMessage("Quick Entry Not Saved", 1);
+    ASSERT_TRUE(user.menu(kMainForm, 9050));  // E&xit
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_FALSE(EZ_ISFORM(kQuickEntryForm));
+    EXPECT_FALSE(EZ_ISFORM(kMainForm));
+}
+
 }  // namespace
