@@ -197,6 +197,9 @@ int CopyWhole(const std::string& source, const std::string& temporary) {
     if (number == 0 && out.fail()) {
         number = LastErrorNumber();
     }
+    if (number == 0) {
+        number = FlushToDisk(temporary);  // whole on the disk before it is named
+    }
     if (number != 0) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
@@ -225,6 +228,9 @@ std::string CopyIntoFolder(const std::string& source, const std::string& name, b
                 if (error) {
                     failure = error.value();
                     fs::remove(temporary, error);
+                } else {
+                    // The new name itself is kept: the record will hold it.
+                    FlushToDisk(FolderOf(destination));
                 }
             }
             if (failure != 0) {

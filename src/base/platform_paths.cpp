@@ -1,9 +1,15 @@
 #include "base/platform_paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -85,4 +91,19 @@ std::string FolderOf(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int FlushToDisk(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return 0;
+#else
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int result = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+    return result;
+#endif
 }

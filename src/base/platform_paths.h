@@ -18,6 +18,10 @@ bool FolderExists(const std::string& path);
 bool CreateFolder(const std::string& path);
 // Creates (or truncates) the file and closes it again; true on success.
 bool CreateEmptyFile(const std::string& path);
+// Waits until what was written to the file (or, for a folder, its list of
+// names) is on the disk, so a power cut cannot leave it empty or missing;
+// 0, or the system's error number.
+int FlushToDisk(const std::string& path);
 // "/a/b/c.db3" -> "/a/b/"
 std::string FolderOf(const std::string& path);
 // "/a/b/c.db3" -> "c.db3"

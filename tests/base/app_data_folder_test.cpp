@@ -2,6 +2,7 @@
 // are joined to it, and what is created on the way.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,24 @@ TEST_F(AppDataFolderTest, DataHomeIsCreatedOrTakenFromHome) {
     setenv("XDG_DATA_HOME", (Root() + "plain/share").c_str(), 1);
     EXPECT_EQ(GetAppDataFolder("Korvane", ""), "");
     setenv("HOME", previousHome.c_str(), 1);
+}
+
+// Flushing to the disk works on a file and on a folder (its list of names),
+// and a path that is not there gives the system's reason.
+TEST_F(AppDataFolderTest, FlushToDiskTakesFilesAndFoldersAndTellsWhatIsMissing) {
+    WriteFile(Root() + "written.bin", "some bytes");
+    const struct {
+        std::string path;
+        int expected;
+    } cases[] = {
+        {Root() + "written.bin", 0},
+        {Root(), 0},
+        {Root() + "missing.bin", ENOENT},
+        {Root() + "written.bin/below", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlushToDisk(c.path), c.expected) << c.path;
+    }
 }
 
 }  // namespace
