@@ -1,5 +1,8 @@
 #include "shell/startup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "shell/form_registry.h"
 
 #include "base/app_context.h"
@@ -81,9 +84,24 @@ void TellNotACatalogue(const std::string& file) {
 
 // The last catalogue is used only when it still opens and holds the catalogue's
 // tables.
+std::string DefaultCatalogue() {
+    return App().dataFolder + "Korvane.db3";
+}
+
+// Whether the two paths name one file (both existing).
+bool SameFile(const std::string& one, const std::string& other) {
+    std::error_code error;
+    return std::filesystem::equivalent(one, other, error) && !error;
+}
+
 void TryLastDatabase() {
     const std::string last = IniRead(App().settingsFile, "LASTDB", "DB", "");
     if (last.empty() || !FileExists(last)) {
+        return;
+    }
+    // The default catalogue is opened (or created again) by the start itself:
+    // a file that is not a catalogue is neither passed over nor said to be.
+    if (SameFile(last, DefaultCatalogue())) {
         return;
     }
     const CatalogueOpen opened = OpenCatalogueFile(last);
@@ -146,7 +164,7 @@ int InitSession() {
 
     TryLastDatabase();
     if (app.currentDatabase.empty()) {
-        app.currentDatabase = app.dataFolder + "Korvane.db3";
+        app.currentDatabase = DefaultCatalogue();
     }
 
     const int opened = OpenOrCreateCurrentDatabase();

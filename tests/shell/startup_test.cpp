@@ -361,6 +361,20 @@ TEST_F(StartUpTest, CreationCutOffPartWayIsBuiltWholeByTheNextStart) {
     EXPECT_EQ(App().dataFolder, ProgramDataFolder());
 }
 
+// The settings file names the default catalogue, which a start cut off while
+// creating it left without tables: it is built whole again, and nothing says
+// it was passed over and left as it is.
+TEST_F(StartUpTest, ACutOffDefaultCatalogueNamedAsTheLastIsBuiltAgainWithoutAWord) {
+    fs::create_directories(ProgramDataFolder());
+    WriteFile(DefaultDatabase(), "");
+    WriteFile(ProgramIni(), "[LASTDB]\nDB=" + DefaultDatabase() + "\n");
+    StartProgram();
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    ExpectRunningOn(DefaultDatabase());
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM Categories"), "5");
+}
+
 // The key that stored passwords are enciphered under is part of the file format:
 // a "SECURITY" section in the settings file changes nothing.
 TEST_F(StartUpTest, SettingsFileCannotReplaceThePasswordKey) {
