@@ -85,6 +85,7 @@ void OnLeft(int id) {
             break;
     }
 }
+
 // Set once the user agreed to lose what is typed, so that the close which
 // follows does not ask again.
 bool closeConfirmed = false;
@@ -112,7 +113,6 @@ bool MayClose() {
                                "Quick Entry Not Saved", "YN") == 1;
     return closeConfirmed;
 }
-
 }  // namespace
 
 void CreateQuickEntryForm(const std::string& parent) {
