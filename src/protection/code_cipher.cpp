@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -118,7 +119,7 @@ void PutLittleEndian32(std::string& bytes, std::size_t offset, std::uint32_t val
     }
 }
 
-std::uint32_t GetLittleEndian32(const std::string& bytes, std::size_t offset) {
+std::uint32_t GetLittleEndian32(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
@@ -135,7 +136,7 @@ std::string BuildFrame(const std::string& text, std::uint32_t r1, std::uint32_t 
     return frame;
 }
 
-bool HasWholeFrameBlocks(const std::string& stored) {
+bool HasWholeFrameBlocks(std::string_view stored) {
     return stored.size() >= 2 * kBlockBytes && stored.size() % kBlockBytes == 0;
 }
 
@@ -166,40 +167,21 @@ std::string EncipherText(const std::string& text, const std::string& key) {
 }
 
 std::string DecipherText(const std::string& stored, const std::string& key) {
-    if (!HasWholeFrameBlocks(stored)) {
-        return stored;
-    }
-    // The first block holds only the two random values: in CBC every later block
-    // deciphers from its own and the previous enciphered block, so the first one
-    // is never deciphered (a list of codes pays a third less per code).
-    const BlowfishState& state = ScheduleFor(key);
-    std::string plain(stored.size() - kBlockBytes, '\0');
-    BlowfishBlock chain = LoadBlock(stored.data());
-    for (std::size_t offset = kBlockBytes; offset + kBlockBytes <= stored.size();
-         offset += kBlockBytes) {
-        const BlowfishBlock enciphered = LoadBlock(stored.data() + offset);
-        BlowfishBlock block = DecipherBlock(state, enciphered);
-        block.left ^= chain.left;
-        block.right ^= chain.right;
-        StoreBlock(block, plain.data() + offset - kBlockBytes);
-        chain = enciphered;
-    }
-    const std::uint32_t codeLength = GetLittleEndian32(plain, 0);
-    if (!CodeLengthFitsFrame(codeLength, stored.size())) {
-        return stored;
-    }
-    plain.erase(0, kHeaderBytes - kBlockBytes);
-    plain.resize(codeLength);
+    std::string plain;
+    AppendDecipheredText(stored, key, plain);
     return plain;
 }
 
 void AppendDecipheredText(std::string_view stored, const std::string& key, std::string& out) {
     const std::size_t start = out.size();
-    if (stored.size() < 2 * kBlockBytes || stored.size() % kBlockBytes != 0) {
+    if (!HasWholeFrameBlocks(stored)) {
         out += stored;
         return;
     }
-    // As DecipherText, but each block goes straight to its place after `out`.
+    // The first block holds only the two random values: in CBC every later block
+    // deciphers from its own and the previous enciphered block, so the first one
+    // is never deciphered (a list of codes pays a third less per code). Each
+    // block goes straight to its place after `out`.
     const BlowfishState& state = ScheduleFor(key);
     out.resize(start + stored.size() - kBlockBytes);
     char* plain = out.data() + start;
@@ -213,10 +195,7 @@ void AppendDecipheredText(std::string_view stored, const std::string& key, std::
         StoreBlock(block, plain + offset - kBlockBytes);
         chain = enciphered;
     }
-    std::uint32_t codeLength = 0;
-    for (int i = 3; i >= 0; --i) {
-        codeLength = (codeLength << 8) | static_cast<unsigned char>(plain[i]);
-    }
+    const std::uint32_t codeLength = GetLittleEndian32(std::string_view(plain, 4), 0);
     if (!CodeLengthFitsFrame(codeLength, stored.size())) {
         out.resize(start);
         out += stored;
