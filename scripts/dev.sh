@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
-          clang libclang-rt-14-dev python3)
+          clang libclang-rt-14-dev python3 ccache)
 
 install_missing() {
     local missing=()
@@ -26,8 +26,12 @@ install_missing() {
 build() {  # build <dir> [cmake options...]
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    # ccache keeps compiled objects across build folders and clones: a rebuild
+    # after a fresh clone or in a second work tree compiles only what changed.
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    CCACHE_BASEDIR="$PWD" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+    CCACHE_BASEDIR="$PWD" cmake --build "$dir" -j "$(nproc)"
 }
 
 run_tests() {  # run_tests <dir>
