@@ -9,7 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
-          clang libclang-rt-14-dev python3 ccache)
+          clang libclang-rt-14-dev python3 ccache
+          libsodium-dev libpq-dev postgresql desktop-file-utils shared-mime-info)
 
 install_missing() {
     local missing=()
