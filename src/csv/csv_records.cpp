@@ -64,6 +64,10 @@ bool CsvRecordReader::next(CsvRecord& record) {
             } else {
                 line_ += c == '\n' || (c == '\r' && (at_ >= text_.size() || text_[at_] != '\n'));
                 field += c;
+                const std::size_t end = text_.find_first_of("\"\r\n", at_);
+                const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+                field.append(text_.substr(at_, stop - at_));
+                at_ = stop;
             }
             continue;
         }
@@ -87,7 +91,12 @@ bool CsvRecordReader::next(CsvRecord& record) {
             record.fields.push_back(std::move(field));
             return true;
         }
+        // The rest of a plain run of characters in one piece.
+        const std::size_t end = text_.find_first_of(std::string_view(stops_, sizeof stops_), at_);
+        const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
         field += c;
+        field.append(text_.substr(at_, stop - at_));
+        at_ = stop;
         fieldStart = false;
     }
     if (quoted) {

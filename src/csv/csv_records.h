@@ -23,7 +23,8 @@ char HeaderSeparator(std::string_view text);
 
 class CsvRecordReader {
   public:
-    CsvRecordReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
+    CsvRecordReader(std::string_view text, char separator)
+        : text_(text), separator_(separator), stops_{'"', '\r', '\n', separator} {}
 
     // The next record into `record`; false at the end of the text. Blank lines
     // are passed over.
@@ -35,6 +36,7 @@ class CsvRecordReader {
   private:
     std::string_view text_;
     char separator_;
+    char stops_[4];  // the characters that end a plain run
     std::size_t at_ = 0;
     std::size_t line_ = 1;
     std::size_t unclosedQuoteLine_ = 0;

@@ -1,5 +1,6 @@
 #include "entry/import_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -83,37 +84,65 @@ bool ReadValues(ImportRecord& record, ImportProblem& problem) {
             problem.field = ColumnCaption(column);
             return false;
         }
-        record[column] = ymd;
+        record.set(column, ymd);
     }
     std::string amount;
     if (!ReadImportAmount(record[ImportColumn::Amount], amount, problem.reason)) {
         problem.field = ColumnCaption(ImportColumn::Amount);
         return false;
     }
-    record[ImportColumn::Amount] = amount;
+    record.set(ImportColumn::Amount, amount);
     return true;
 }
 
 void KeepAttachments(ImportRecord& record, const std::string& folder, ImportPlan& plan) {
     for (ImportColumn column : {ImportColumn::LicenceFile, ImportColumn::Installer}) {
-        std::string& name = record[column];
+        const std::string name(record[column]);
         if (!name.empty() && !AttachmentCopyExists(name, folder)) {
             plan.notes.push_back("Line " + std::to_string(record.line) + ", " +
                                  ColumnCaption(column) + ": \"" + name + "\" is not in " + folder +
                                  " and is left out");
-            name.clear();
+            record.set(column, "");
         }
     }
 }
 
-void AddRecord(ImportRecord record, const std::string& folder, ImportPlan& plan) {
-    ImportProblem problem;
-    if (!ReadValues(record, problem)) {
-        plan.unreadable.push_back(std::move(problem));
-        return;
+// Reads the values of the licences in place and keeps the readable ones in
+// the plan, in order.
+void KeepReadable(std::vector<ImportRecord>& records, const std::string& folder, ImportPlan& plan) {
+    std::size_t kept = 0;
+    for (ImportRecord& record : records) {
+        ImportProblem problem;
+        if (!ReadValues(record, problem)) {
+            plan.unreadable.push_back(std::move(problem));
+            continue;
+        }
+        KeepAttachments(record, folder, plan);
+        if (&records[kept] != &record) {
+            records[kept] = std::move(record);
+        }
+        ++kept;
     }
-    KeepAttachments(record, folder, plan);
-    plan.records.push_back(std::move(record));
+    records.resize(kept);
+    plan.records = std::move(records);
+}
+
+std::size_t RowBytes(const std::vector<std::string>& fields) {
+    std::size_t bytes = 0;
+    for (const std::string& field : fields) {
+        bytes += field.size();
+    }
+    return bytes;
+}
+
+// Room for the licences of a text of this many line ends, so that they are
+// never moved while the file is read.
+std::vector<ImportRecord> RecordsFor(std::string_view text) {
+    std::vector<ImportRecord> records;
+    const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const auto cr = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    records.reserve(std::max(lf, cr) + 1);
+    return records;
 }
 
 void ReadHeaderFile(std::string_view text, const HeaderColumns& header, char separator,
@@ -134,6 +163,7 @@ void ReadHeaderFile(std::string_view text, const HeaderColumns& header, char sep
     CsvRecordReader reader(text, separator);
     CsvRecord row;
     reader.next(row);  // the header
+    std::vector<ImportRecord> records = RecordsFor(text);
     while (reader.next(row)) {
         if (reader.unclosedQuoteLine() != 0) {
             plan.refusal = "A quoted field is not closed";
@@ -148,16 +178,20 @@ void ReadHeaderFile(std::string_view text, const HeaderColumns& header, char sep
                                            std::to_string(header.columns.size())});
             continue;
         }
-        ImportRecord record;
+        ImportRecord& record = records.emplace_back();
         record.line = row.line;
+        record.reserve(RowBytes(row.fields));
         for (std::size_t i = 0; i < row.fields.size(); ++i) {
             if (header.columns[i]) {
-                record[*header.columns[i]] =
-                    header.exportHeader ? UnguardFormula(row.fields[i]) : std::move(row.fields[i]);
+                if (header.exportHeader) {
+                    record.set(*header.columns[i], UnguardFormula(row.fields[i]));
+                } else {
+                    record.set(*header.columns[i], row.fields[i]);
+                }
             }
         }
-        AddRecord(std::move(record), folder, plan);
     }
+    KeepReadable(records, folder, plan);
 }
 
 long long LineEnds(std::string_view text) {
@@ -190,7 +224,7 @@ void ReadPlainFile(std::string_view text, const std::string& folder, ImportPlan&
         return;
     }
     std::size_t number = 0;
-    std::vector<ImportRecord> records;
+    std::vector<ImportRecord> records = RecordsFor(text);
     std::vector<std::string> fields;
     bool allRead = true;
     ForEachTextLine(text, [&](std::string_view line) {
@@ -207,19 +241,16 @@ void ReadPlainFile(std::string_view text, const std::string& folder, ImportPlan&
                                  "or a first line that names its columns.";
             return;
         }
-        ImportRecord record;
+        ImportRecord& record = records.emplace_back();
         record.line = number;
+        record.reserve(line.size());
         const auto& columns = PlainFileColumns();
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            record[columns[i]] = std::move(fields[i]);
+            record.set(columns[i], fields[i]);
         }
-        records.push_back(std::move(record));
     });
-    if (!allRead) {
-        return;
-    }
-    for (ImportRecord& record : records) {
-        AddRecord(std::move(record), folder, plan);
+    if (allRead) {
+        KeepReadable(records, folder, plan);
     }
 }
 }  // namespace

@@ -6,21 +6,38 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry/import_columns.h"
 
-struct ImportRecord {
+// One licence's values, kept in one text: a file of many licences is held
+// with one allocation each.
+class ImportRecord {
+  public:
     std::size_t line = 0;  // where the licence starts in the file, from 1
-    std::array<std::string, kImportColumnCount> values;  // as they are to be stored
-    const std::string& operator[](ImportColumn column) const {
-        return values[static_cast<std::size_t>(column)];
+
+    // The value of a column as it is to be stored; empty when not given.
+    std::string_view operator[](ImportColumn column) const {
+        const Span span = spans_[static_cast<std::size_t>(column)];
+        return std::string_view(text_).substr(span.start, span.length);
     }
-    std::string& operator[](ImportColumn column) {
-        return values[static_cast<std::size_t>(column)];
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void set(ImportColumn column, std::string_view value) {
+        spans_[static_cast<std::size_t>(column)] = {static_cast<std::uint32_t>(text_.size()),
+                                                    static_cast<std::uint32_t>(value.size())};
+        text_.append(value);
     }
+
+  private:
+    struct Span {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+    };
+    std::string text_;
+    std::array<Span, kImportColumnCount> spans_{};
 };
 
 // A line that cannot be read: which field and why.

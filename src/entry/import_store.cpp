@@ -36,7 +36,8 @@ std::string Lower(const std::string& text) {
 
 // The id of the entry, created when new; nullopt when the table cannot be
 // read or written.
-std::optional<std::string> CodeId(CodeTable& table, const std::string& description) {
+std::optional<std::string> CodeId(CodeTable& table, std::string_view name) {
+    const std::string description(name);
     const std::string key = Lower(description);
     if (const auto it = table.known.find(key); it != table.known.end()) {
         return it->second;
@@ -74,7 +75,7 @@ class LicenceWriter {
             values.push_back(record[column].empty() ? slBindNull() : Text(record[column]));
         };
         const auto code = [&](ImportColumn column) {
-            const std::string& plain = record[column];
+            const std::string plain(record[column]);
             values.push_back(Text(CurrentPassword().empty() || plain.empty()
                                       ? plain
                                       : EncryptCode(plain, CurrentPassword())));
@@ -129,7 +130,7 @@ class LicenceWriter {
     }
 
   private:
-    static SlBound Text(const std::string& value) { return SlBound{value, true, false}; }
+    static SlBound Text(std::string_view value) { return SlBound{std::string(value), true, false}; }
 
     bool plainFile_;
     CodeTable categories_{"Categories", "Category_ID", "Description", {}};
