@@ -12,6 +12,7 @@
 #   db                       schema, default rows, code-table queries, settings row
 #   protection < mainform < attachments < catalogue < the other subsystems
 #   shell                    start-up, form registry, the program reset
+#   cli                      the command line, the shell's second face
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -31,7 +32,8 @@ declare -A allowed=(
     [sync]="sync catalogue mainform protection db db/engine base ui util csv"
     [about]="about catalogue mainform protection db db/engine base ui util csv"
     [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
-    [.]="shell ui"
+    [cli]="cli shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
+    [.]="shell cli ui"
 )
 
 # The folder of an included header: "db/engine/sl.h" -> "db/engine".

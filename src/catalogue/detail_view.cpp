@@ -172,10 +172,11 @@ std::string YmdToMdy(const std::string& ymd) {
     if (ymd.empty()) {
         return TodayMdyDashed();
     }
-    if (ymd.size() < 8) {
+    // A stored date that is not eight digits is shown as it is stored.
+    if (ymd.size() != 8 || ymd.find_first_not_of("0123456789") != std::string::npos) {
         return ymd;
     }
-    return ymd.substr(4, 2) + "/" + ymd.substr(ymd.size() - 2) + "/" + ymd.substr(0, 4);
+    return ymd.substr(4, 2) + "/" + ymd.substr(6, 2) + "/" + ymd.substr(0, 4);
 }
 
 std::string CleanAmount(const std::string& text) {

@@ -81,7 +81,7 @@ class ExportTest : public CatalogueTest {
         const std::string out = scratch + "read.out";
         WriteFile(script,
                   "import csv, sys\n"
-                  "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                  "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
                   "    for row in csv.reader(f):\n"
                   "        print('\\t'.join(x.encode('utf-8').hex() for x in row))\n");
         const std::string command = "python3 '" + script + "' '" + path + "' > '" + out + "'";
@@ -112,7 +112,7 @@ TEST_F(ExportTest, TheListedLicencesAreWrittenFieldForField) {
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(Root() + "out/.licences.csv.part"));
     const std::string bytes = ReadFile(target);
-    EXPECT_EQ(bytes.substr(0, 7), "Title,V");
+    EXPECT_EQ(bytes.substr(0, 10), "\xEF\xBB\xBFTitle,V") << "UTF-8 with a byte-order mark";
     EXPECT_NE(bytes.find("\r\n"), std::string::npos);
 
     const Rows rows = ReadWithPython(target, Root());

@@ -1,0 +1,108 @@
+#include "csv/csv_records.h"
+
+#include <array>
+
+namespace {
+constexpr char kQuote = '"';
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+}  // namespace
+
+char HeaderSeparator(std::string_view text) {
+    constexpr std::array<char, 3> kCandidates = {',', ';', '\t'};
+    std::array<std::size_t, 3> counts = {0, 0, 0};
+    bool quoted = false;
+    for (char c : text) {
+        if (c == kQuote) {
+            quoted = !quoted;
+        } else if (!quoted && IsLineEnd(c)) {
+            break;
+        } else if (!quoted) {
+            for (std::size_t i = 0; i < kCandidates.size(); ++i) {
+                counts[i] += c == kCandidates[i] ? 1 : 0;
+            }
+        }
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < kCandidates.size(); ++i) {
+        if (counts[i] > counts[best]) {
+            best = i;
+        }
+    }
+    return kCandidates[best];
+}
+
+bool CsvRecordReader::next(CsvRecord& record) {
+    record.fields.clear();
+    // Blank lines between records hold no record.
+    while (at_ < text_.size() && IsLineEnd(text_[at_])) {
+        if (text_[at_] == '\n' || at_ + 1 >= text_.size() || text_[at_ + 1] != '\n') {
+            ++line_;
+        }
+        ++at_;
+    }
+    if (at_ >= text_.size()) {
+        return false;
+    }
+    record.line = line_;
+    std::string field;
+    bool quoted = false;     // inside quotes now
+    bool fieldStart = true;  // nothing of the field read yet
+    std::size_t quoteLine = 0;
+    while (at_ < text_.size()) {
+        const char c = text_[at_++];
+        if (quoted) {
+            if (c == kQuote) {
+                if (at_ < text_.size() && text_[at_] == kQuote) {
+                    field += kQuote;  // a doubled quote is one quote
+                    ++at_;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                line_ += c == '\n' || (c == '\r' && (at_ >= text_.size() || text_[at_] != '\n'));
+                field += c;
+            }
+            continue;
+        }
+        if (c == kQuote && fieldStart) {
+            quoted = true;
+            fieldStart = false;
+            quoteLine = line_;
+            continue;
+        }
+        if (c == separator_) {
+            record.fields.push_back(std::move(field));
+            field.clear();
+            fieldStart = true;
+            continue;
+        }
+        if (IsLineEnd(c)) {
+            if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') {
+                ++at_;
+            }
+            ++line_;
+            record.fields.push_back(std::move(field));
+            return true;
+        }
+        field += c;
+        fieldStart = false;
+    }
+    if (quoted) {
+        unclosedQuoteLine_ = quoteLine;
+    }
+    record.fields.push_back(std::move(field));
+    return true;
+}
+
+std::vector<CsvRecord> ReadCsvRecords(std::string_view text, char separator) {
+    std::vector<CsvRecord> records;
+    CsvRecordReader reader(text, separator);
+    CsvRecord record;
+    while (reader.next(record)) {
+        records.push_back(record);
+    }
+    return records;
+}
