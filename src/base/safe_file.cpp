@@ -91,7 +91,13 @@ SafeFileWriter::~SafeFileWriter() {
     Abandon();
 }
 
+void SafeFileWriter::UseTemporaryName(std::string prefix, std::string suffix) {
+    prefix_ = std::move(prefix);
+    suffix_ = std::move(suffix);
+}
+
 bool SafeFileWriter::Fail(int errorNumber) {
+    errorNumber_ = errorNumber;
     error_ = SystemErrorText(errorNumber);
     Abandon();
     return false;
@@ -100,28 +106,34 @@ bool SafeFileWriter::Fail(int errorNumber) {
 bool SafeFileWriter::Open() {
     Abandon();
     if (target_.empty() || target_.back() == '/') {
+        errorNumber_ = ENOENT;
         error_ = "No file name";
         return false;
     }
-    std::string name = TemporaryTemplate(target_);
+    const std::string folder = FolderPart(target_);
+    const std::string name =
+        prefix_.empty() && suffix_.empty()
+            ? TemporaryTemplate(target_)
+            : (folder == "/" ? "" : folder) + "/" + prefix_ + "XXXXXX" + suffix_;
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    // mkstemp creates the file with O_CREAT | O_EXCL and mode 0600: a name
+    // mkstemps creates the file with O_CREAT | O_EXCL and mode 0600: a name
     // that already exists, a link included, is never opened.
-    const int descriptor = ::mkstemp(buffer.data());
+    const int descriptor = ::mkstemps(buffer.data(), static_cast<int>(suffix_.size()));
     if (descriptor < 0) {
-        error_ = SystemErrorText(errno);
-        return false;
+        return Fail(errno);
     }
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     descriptor_ = descriptor;
     temporary_ = buffer.data();
     error_.clear();
+    errorNumber_ = 0;
     return true;
 }
 
 bool SafeFileWriter::Write(std::string_view bytes) {
     if (descriptor_ < 0) {
+        errorNumber_ = EBADF;
         error_ = "The file is not open";
         return false;
     }
@@ -137,6 +149,7 @@ void SafeFileWriter::KeepModeOf(const std::string& existingFile) {
 
 bool SafeFileWriter::Commit() {
     if (descriptor_ < 0) {
+        errorNumber_ = EBADF;
         error_ = "The file is not open";
         return false;
     }
@@ -215,6 +228,16 @@ bool CopyFileSafely(const std::string& source, const std::string& target, std::s
     }
     ::close(input);
     return writer.Commit() || Report(error, writer.Error());
+}
+
+bool AppendToFilePrivately(const std::string& path, std::string_view text) {
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = WriteAll(descriptor, text);
+    return ::close(descriptor) == 0 && written;
 }
 
 bool EnsurePrivateFolder(const std::string& path, std::string* error) {

@@ -19,6 +19,10 @@ class SafeFileWriter {
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // The temporary's name: prefix + six random characters + suffix, beside the
+    // target, instead of "." + the target's name + "." + six random characters
+    // (for a folder that recognises its own temporaries).
+    void UseTemporaryName(std::string prefix, std::string suffix);
     // Creates the temporary beside the target, mode 0600; false with Error()
     // set when it cannot be created.
     bool Open();
@@ -36,13 +40,18 @@ class SafeFileWriter {
     const std::string& TemporaryPath() const { return temporary_; }
     // Why the last step failed, in the system's words ("No space left on device").
     const std::string& Error() const { return error_; }
+    // The system's error number behind Error(), or 0.
+    int ErrorNumber() const { return errorNumber_; }
 
   private:
     bool Fail(int errorNumber);
 
     std::string target_;
     std::string temporary_;
+    std::string prefix_;
+    std::string suffix_;
     std::string error_;
+    int errorNumber_ = 0;
     int descriptor_ = -1;
     int mode_ = 0600;
 };
@@ -56,6 +65,10 @@ bool WriteFileSafely(const std::string& target, std::string_view contents,
 // A source that is not a regular file is refused.
 bool CopyFileSafely(const std::string& source, const std::string& target,
                     std::string* error = nullptr);
+
+// The text added at the end of the file, which is created readable by the user
+// alone when missing; a link at the name is not followed. False on failure.
+bool AppendToFilePrivately(const std::string& path, std::string_view text);
 
 // The folder made when missing, mode 0700 (one level; its parent must exist).
 // An existing folder is accepted as it is; a link or any other kind of file at
