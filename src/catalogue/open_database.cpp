@@ -22,6 +22,7 @@
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "protection/password_session.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -81,6 +82,7 @@ void EndProgram() {
 // or remembered.
 bool LoginAccepted() {
     if (LoginToLoadedCatalogue() != kLoginGivenUp) {
+        TakeProtectionStamp();
         return true;
     }
     slClose();

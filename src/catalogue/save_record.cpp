@@ -1,5 +1,6 @@
 #include "catalogue/save_record.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
@@ -326,14 +328,26 @@ AttachmentNames StoredAttachmentNames(bool isNew) {
     return {stored("LicenseFileName"), stored("InstallFileName")};
 }
 
-// After a save the pages hold the record as written.
-void RememberSavedRecord(const std::vector<ColumnValue>& row, long copy) {
+// After a save the pages hold the record as written, its codes under the key
+// they were written with.
+void RememberSavedRecord(const std::vector<ColumnValue>& row, long copy,
+                         const RecordValues& values) {
     PageRecord& record = ShownPageRecord();
+    const std::map<std::string, std::string> typedCodes = {{"RegKey", values.regKey},
+                                                           {"KeyType1_Value", values.keyValues[0]},
+                                                           {"KeyType2_Value", values.keyValues[1]},
+                                                           {"KeyType3_Value", values.keyValues[2]}};
+    for (const ColumnValue& c : row) {
+        const bool kept = record.loaded && record.stored[c.column] == c.value;
+        record.stored[c.column] = c.value;
+        const auto code = typedCodes.find(c.column);
+        if (code != typedCodes.end() && !kept) {
+            record.plain[c.column] = code->second;
+        }
+    }
     record.loaded = true;
     record.copy = copy;
-    for (const ColumnValue& c : row) {
-        record.stored[c.column] = c.value;
-    }
+    record.protection = LoggedInProtection();
     RememberShownValues();
 }
 
@@ -381,6 +395,9 @@ int WriteLicenceRecord(long long& id) {
         }
         EZ_SETTEXT(kMainForm, kTitle, answer);
         id = 0;
+    }
+    if (id > 0) {
+        FollowProtection(id);
     }
     const Untouched untouched(id);
     RecordValues values = ReadPages();
@@ -430,7 +447,7 @@ int WriteLicenceRecord(long long& id) {
             DiscardAttachmentCopies(copies);
             return -1;
         }
-        RememberSavedRecord(row, isNew ? 1 : ShownPageRecord().copy);
+        RememberSavedRecord(row, isNew ? 1 : ShownPageRecord().copy, values);
     }
     RefreshAfterSave(id, title, ids.listChanged);
     return 0;

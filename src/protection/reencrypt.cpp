@@ -11,6 +11,7 @@
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
 #include "protection/password_store.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -234,6 +235,7 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
         ReportSqlError("COMMIT");
         return -1;
     }
+    TakeProtectionStamp();  // this copy moved the codes: the new key is its own
     // The codes are safe now; compacting only drops the free pages, so a
     // failure here changes nothing that was written. (Space freed inside a
     // page was already overwritten: secure deletion.) Its working copy stays

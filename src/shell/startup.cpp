@@ -22,6 +22,7 @@
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "protection/password_session.h"
+#include "protection/protection_stamp.h"
 #include "shell/form_registry.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -187,6 +188,7 @@ int InitSession() {
     if (LoginToLoadedCatalogue() == kLoginGivenUp) {
         return 0;  // the program ends; the settings file is left as it was
     }
+    TakeProtectionStamp();
 
     RememberCurrentDatabase();
     return 0;

@@ -2,6 +2,11 @@
 // connection (open, close, transactions, table existence, insert id).
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "db/engine/sl.h"
 #include "db/engine/sl_state.h"
 
@@ -45,6 +50,24 @@ int CheckReadable(sqlite3* db) {
     }
     sqlite3_finalize(statement);
     return rc;
+}
+
+// The engine makes a new file readable by everyone the umask allows; a new
+// catalogue holds codes, so it is made first, empty and readable by its user
+// alone (the engine takes an empty file as a new database). A name that exists,
+// a link included, is left to the engine as it is.
+void CreateMissingFilePrivately(const std::string& file) {
+#ifndef _WIN32
+    if (file == ":memory:") {
+        return;
+    }
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+#else
+    (void)file;
+#endif
 }
 
 }  // namespace
@@ -105,6 +128,7 @@ int slOpen(const std::string& file, const std::string& flags) {
     }
     if (HasFlag(flags, "C") && !HasFlag(flags, "R")) {
         mode |= SQLITE_OPEN_CREATE;
+        CreateMissingFilePrivately(PlainFileName(file));
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(PlainFileName(file).c_str(), &db, mode, nullptr);
