@@ -1,12 +1,10 @@
 #include "catalogue/export_csv.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <system_error>
 
 #include "base/app_context.h"
 #include "base/platform_paths.h"
+#include "base/safe_file.h"
 #include "catalogue/export_workbook.h"
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
@@ -16,8 +14,6 @@
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kExportForm = "EXPORT";
@@ -142,32 +138,10 @@ void ShowProgress(std::size_t done, std::size_t total) {
     }
 }
 
-// The file appears under its name only when complete.
+// The file appears under its name only when complete, readable by its owner
+// alone: it holds the codes in plain text.
 bool WriteWhole(const std::string& path, const std::string& bytes, std::string& reason) {
-    const std::string partial = FolderOf(path) + "." + FileNameOf(path) + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            reason = "the file cannot be created";
-            return false;
-        }
-        out << bytes;
-        out.flush();
-        if (!out) {
-            reason = "the file could not be written to the end";
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, path, error);
-    if (error) {
-        reason = error.message();
-        fs::remove(partial, error);
-        return false;
-    }
-    return true;
+    return WriteFileSafely(path, bytes, &reason);
 }
 }  // namespace
 

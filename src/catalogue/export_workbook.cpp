@@ -2,15 +2,10 @@
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
-#include "base/platform_paths.h"
+#include "base/safe_file.h"
 #include "catalogue/export_csv_columns.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t kPurchaseDate = 11;
@@ -140,33 +135,28 @@ bool WriteCells(Workbook& book, const std::vector<std::vector<std::string>>& row
 
 bool WriteExportWorkbook(const std::string& path, const std::vector<std::vector<std::string>>& rows,
                          std::string& reason, const std::function<void(std::size_t)>& progress) {
-    // The workbook appears under its name only when complete.
-    const std::string partial = FolderOf(path) + "." + FileNameOf(path) + ".part";
-    std::error_code ignored;
-    bool written = false;
-    {
-        Workbook book(partial);
-        if (!book.opened()) {
-            reason = "the file cannot be created";
-            return false;
-        }
-        written = WriteCells(book, rows, reason, progress);
-        const lxw_error closed = book.close();
-        if (written && closed != LXW_NO_ERROR) {
-            reason = lxw_strerror(closed);
-            written = false;
-        }
+    // The workbook is written into a new private temporary beside the target
+    // and appears under its name only when complete.
+    SafeFileWriter file(path);
+    if (!file.Open()) {
+        reason = file.Error();
+        return false;
     }
-    if (written) {
-        std::error_code error;
-        fs::rename(partial, path, error);
-        if (error) {
-            reason = error.message();
-            written = false;
-        }
+    Workbook book(file.TemporaryPath());
+    if (!book.opened()) {
+        reason = "the file cannot be created";
+        return false;
     }
-    if (!written) {
-        fs::remove(partial, ignored);
+    if (!WriteCells(book, rows, reason, progress)) {
+        return false;
     }
-    return written;
+    if (const lxw_error closed = book.close(); closed != LXW_NO_ERROR) {
+        reason = lxw_strerror(closed);
+        return false;
+    }
+    if (!file.Commit()) {
+        reason = file.Error();
+        return false;
+    }
+    return true;
 }

@@ -145,6 +145,28 @@ TEST_F(ExportTest, TheListedLicencesAreWrittenFieldForField) {
     EXPECT_EQ(Status(1), "1 Licences Exported");
 }
 
+TEST_F(ExportTest, AWorkbookIsOfferedAndWrittenForItsUserAlone) {
+    const std::string workbook = Root() + "out/licences.xlsx";
+    Dialogs().expectSaveFile(workbook).expectSaveFile(target);
+    ASSERT_TRUE(user.menu(kMainForm, kExportMenu));
+    ASSERT_TRUE(user.menu(kMainForm, kExportMenu));
+    const auto dialogs = Dialogs().raisedOf(DialogKind::SaveFile);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_NE(dialogs[0].filter.find("*.xlsx"), std::string::npos) << dialogs[0].filter;
+    EXPECT_EQ(ReadFile(workbook).substr(0, 2), "PK") << "a workbook is a zip archive";
+    for (const std::string& file : {workbook, target}) {
+        const auto permissions = std::filesystem::status(file).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file << ": the codes are in plain text";
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Root() + "out")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "no temporary is left";
+}
+
 TEST_F(ExportTest, ACancelledFileDialogWritesNothing) {
     Dialogs().expectSaveFile("");
     ASSERT_TRUE(user.menu(kMainForm, kExportMenu));
