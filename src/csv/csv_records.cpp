@@ -35,7 +35,6 @@ char HeaderSeparator(std::string_view text) {
 }
 
 bool CsvRecordReader::next(CsvRecord& record) {
-    record.fields.clear();
     // Blank lines between records hold no record.
     while (at_ < text_.size() && IsLineEnd(text_[at_])) {
         if (text_[at_] == '\n' || at_ + 1 >= text_.size() || text_[at_ + 1] != '\n') {
@@ -47,7 +46,17 @@ bool CsvRecordReader::next(CsvRecord& record) {
         return false;
     }
     record.line = line_;
-    std::string field;
+    // The record's texts from the last call keep their room.
+    std::size_t count = 0;
+    const auto nextField = [&record, &count]() -> std::string& {
+        if (count == record.fields.size()) {
+            record.fields.emplace_back();
+        }
+        std::string& slot = record.fields[count++];
+        slot.clear();
+        return slot;
+    };
+    std::string* field = &nextField();
     bool quoted = false;     // inside quotes now
     bool fieldStart = true;  // nothing of the field read yet
     std::size_t quoteLine = 0;
@@ -56,17 +65,17 @@ bool CsvRecordReader::next(CsvRecord& record) {
         if (quoted) {
             if (c == kQuote) {
                 if (at_ < text_.size() && text_[at_] == kQuote) {
-                    field += kQuote;  // a doubled quote is one quote
+                    *field += kQuote;  // a doubled quote is one quote
                     ++at_;
                 } else {
                     quoted = false;
                 }
             } else {
                 line_ += c == '\n' || (c == '\r' && (at_ >= text_.size() || text_[at_] != '\n'));
-                field += c;
+                *field += c;
                 const std::size_t end = text_.find_first_of("\"\r\n", at_);
                 const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-                field.append(text_.substr(at_, stop - at_));
+                field->append(text_.substr(at_, stop - at_));
                 at_ = stop;
             }
             continue;
@@ -78,8 +87,7 @@ bool CsvRecordReader::next(CsvRecord& record) {
             continue;
         }
         if (c == separator_) {
-            record.fields.push_back(std::move(field));
-            field.clear();
+            field = &nextField();
             fieldStart = true;
             continue;
         }
@@ -88,21 +96,21 @@ bool CsvRecordReader::next(CsvRecord& record) {
                 ++at_;
             }
             ++line_;
-            record.fields.push_back(std::move(field));
+            record.fields.resize(count);
             return true;
         }
         // The rest of a plain run of characters in one piece.
         const std::size_t end = text_.find_first_of(std::string_view(stops_, sizeof stops_), at_);
         const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-        field += c;
-        field.append(text_.substr(at_, stop - at_));
+        *field += c;
+        field->append(text_.substr(at_, stop - at_));
         at_ = stop;
         fieldStart = false;
     }
     if (quoted) {
         unclosedQuoteLine_ = quoteLine;
     }
-    record.fields.push_back(std::move(field));
+    record.fields.resize(count);
     return true;
 }
 

@@ -126,18 +126,27 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string DecodeTextFile(std::string_view bytes) {
+std::string_view DecodeTextFile(std::string_view bytes, std::string& storage) {
     if (bytes.substr(0, kUtf16LeMark.size()) == kUtf16LeMark) {
-        return Utf16ToUtf8(bytes.substr(kUtf16LeMark.size()), false);
+        storage = Utf16ToUtf8(bytes.substr(kUtf16LeMark.size()), false);
+        return storage;
     }
     if (bytes.substr(0, kUtf16BeMark.size()) == kUtf16BeMark) {
-        return Utf16ToUtf8(bytes.substr(kUtf16BeMark.size()), true);
+        storage = Utf16ToUtf8(bytes.substr(kUtf16BeMark.size()), true);
+        return storage;
     }
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
         bytes.remove_prefix(kUtf8Mark.size());
     }
     if (IsValidUtf8(bytes)) {
-        return std::string(bytes);
+        return bytes;
     }
-    return Windows1252ToUtf8(bytes);
+    storage = Windows1252ToUtf8(bytes);
+    return storage;
+}
+
+std::string DecodeTextFile(std::string_view bytes) {
+    std::string storage;
+    const std::string_view text = DecodeTextFile(bytes, storage);
+    return text.data() == storage.data() ? storage : std::string(text);
 }

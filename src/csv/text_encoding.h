@@ -12,6 +12,9 @@ bool IsValidUtf8(std::string_view bytes);
 
 // The content as UTF-8 without a byte-order mark.
 std::string DecodeTextFile(std::string_view bytes);
+// The same without a copy when the bytes are UTF-8 already: a view of them, or
+// of `storage` holding the converted text.
+std::string_view DecodeTextFile(std::string_view bytes, std::string& storage);
 
 // Windows-1252 bytes as UTF-8 (the five unassigned bytes as their C1 controls).
 std::string Windows1252ToUtf8(std::string_view bytes);

@@ -208,8 +208,8 @@ long long LineEnds(std::string_view text) {
 
 // The fields of a line without a header: ten, or nine with a comma after the
 // last, which stands for an empty tenth.
-bool PlainFields(std::string_view line, std::vector<std::string>& fields) {
-    fields = ParseCsvLine(line, ',');
+bool PlainFields(std::string_view line, std::vector<std::string_view>& fields) {
+    SplitCsvLine(line, ',', fields);
     if (fields.size() == kPlainFieldCount - 1 && TrimView(line, " ").ends_with(',')) {
         fields.emplace_back();
     }
@@ -225,7 +225,7 @@ void ReadPlainFile(std::string_view text, const std::string& folder, ImportPlan&
     }
     std::size_t number = 0;
     std::vector<ImportRecord> records = RecordsFor(text);
-    std::vector<std::string> fields;
+    std::vector<std::string_view> fields;
     bool allRead = true;
     ForEachTextLine(text, [&](std::string_view line) {
         ++number;
@@ -261,7 +261,8 @@ ImportPlan ReadImportPlan(std::string_view bytes, const std::string& attachmentF
         plan.refusal = "File is empty or does not contain Quoted-comma-separated columns";
         return plan;
     }
-    const std::string text = DecodeTextFile(bytes);
+    std::string storage;
+    const std::string_view text = DecodeTextFile(bytes, storage);
     const char separator = HeaderSeparator(text);
     CsvRecordReader reader(text, separator);
     CsvRecord first;

@@ -67,32 +67,42 @@ class LicenceWriter {
     explicit LicenceWriter(bool plainFile) : plainFile_(plainFile) {}
 
     bool write(const ImportRecord& record) {
-        std::vector<SlBound> values;
-        values.reserve(23);
+        // The bound values are kept from licence to licence, so their texts
+        // keep their room.
+        values_.resize(kBoundCount);
+        std::size_t next = 0;
         bool known = true;
-        const auto text = [&](ImportColumn column) { values.push_back(Text(record[column])); };
+        const auto bind = [&](std::string_view value, bool null = false) {
+            SlBound& bound = values_[next++];
+            bound.value.assign(value);
+            bound.isText = true;
+            bound.isNull = null;
+        };
+        const auto text = [&](ImportColumn column) { bind(record[column]); };
         const auto optional = [&](ImportColumn column) {
-            values.push_back(record[column].empty() ? slBindNull() : Text(record[column]));
+            bind(record[column], record[column].empty());
         };
         const auto code = [&](ImportColumn column) {
-            const std::string plain(record[column]);
-            values.push_back(Text(CurrentPassword().empty() || plain.empty()
-                                      ? plain
-                                      : EncryptCode(plain, CurrentPassword())));
+            const std::string_view plain = record[column];
+            if (CurrentPassword().empty() || plain.empty()) {
+                bind(plain);
+            } else {
+                bind(EncryptCode(std::string(plain), CurrentPassword()));
+            }
         };
         const auto entry = [&](CodeTable& table, ImportColumn column) {
             if (record[column].empty()) {
-                values.push_back(slBindNull());
+                bind("", true);
                 return;
             }
             const auto id = CodeId(table, record[column]);
             known = known && id.has_value();
-            values.push_back(Text(id.value_or("")));
+            bind(id.value_or(""));
         };
         text(ImportColumn::Title);
         text(ImportColumn::Version);
         if (plainFile_ || record[ImportColumn::Category].empty()) {
-            values.push_back(Text("1"));
+            bind("1");
         } else {
             entry(categories_, ImportColumn::Category);
         }
@@ -115,11 +125,11 @@ class LicenceWriter {
         optional(ImportColumn::LicenceFile);
         optional(ImportColumn::Installer);
         text(ImportColumn::Notes);
-        values.push_back(Text(App().startDate));
+        bind(App().startDate);
         if (!known) {
             return false;
         }
-        return slExeBind(kInsertSql, values, "E") == 0;
+        return slExeBind(kInsertSql, values_, "E") == 0;
     }
 
     // A code-table entry made in a batch that was rolled back is gone again.
@@ -130,9 +140,10 @@ class LicenceWriter {
     }
 
   private:
-    static SlBound Text(std::string_view value) { return SlBound{std::string(value), true, false}; }
+    static constexpr std::size_t kBoundCount = 23;
 
     bool plainFile_;
+    std::vector<SlBound> values_;
     CodeTable categories_{"Categories", "Category_ID", "Description", {}};
     CodeTable keyTypes_{"KeyCodeTypes", "KeyType_ID", "KeyType_Description", {}};
     CodeTable payTypes_{"PayCodeTypes", "PayType_ID", "PayType_Description", {}};
