@@ -48,7 +48,10 @@ int Import(const CliArguments& arguments) {
     }
     ListUnreadable(plan);
     if (plan.records.empty()) {
-        std::cerr << path << ": no line can be read; nothing was imported.\n";
+        std::cerr << path
+                  << (plan.unreadable.empty() ? ": the file holds no licence under its first line"
+                                              : ": no line can be read")
+                  << "; nothing was imported.\n";
         return cliexit::kFailed;
     }
     ImportStoreHooks hooks;

@@ -149,7 +149,9 @@ int RunImport() {
         return Refuse(ImportReport(plan));
     }
     if (plan.records.empty()) {
-        return Refuse("No line of the file can be read:|" + DescribeUnreadable(plan.unreadable));
+        return Refuse(plan.unreadable.empty() ? "The file holds no licence under its first line"
+                                              : "No line of the file can be read:|" +
+                                                    DescribeUnreadable(plan.unreadable));
     }
     if (!SkipUnreadable(plan)) {
         EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Nothing was imported");

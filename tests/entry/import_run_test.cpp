@@ -100,6 +100,7 @@ TEST_F(ImportTest, ARefusedFileIsToldImportsNothingAndTheWindowStays) {
         {"no title column", "Version,Notes\r\n1.0,x\r\n", "no Title column"},
         {"an unclosed quote", "Title,Notes\r\nB,\"open\r\n", "Line 2: the quote"},
         {"no line readable", "Title,Amount\r\n,1\r\nC,-4\r\n", "Line 3, Amount"},
+        {"only a header", "Title,Notes\r\n", "holds no licence under its first line"},
         {"no such file", "", "There is no file"},
     };
     for (const auto& c : cases) {
