@@ -85,6 +85,7 @@ bool LoginAccepted() {
         TakeProtectionStamp();
         return true;
     }
+    TellWhyLoginEndsProgram();
     slClose();
     EndProgram();
     return false;
@@ -129,6 +130,17 @@ bool ClearChosenName(const std::string& path) {
     return true;
 }
 }  // namespace
+
+void TellWhyLoginEndsProgram() {
+    // Cancel needs no word; wrong passwords do, or the program seems to crash.
+    if (FailedLogins() <= 2) {
+        return;
+    }
+    EZ_MSGBOX("",
+              "The password was given wrong three times, so the program ends now.|The codes of "
+              "the catalogue stay protected; start the program again to try once more.{!}",
+              "Wrong Password", "Okay");
+}
 
 int RequireOpenDatabase() {
     if (!App().currentDatabase.empty()) {

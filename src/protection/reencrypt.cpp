@@ -248,6 +248,11 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
 }
 
 int ReencryptDatabase(const std::string& newPassword) {
+    // Another copy may have moved the codes to its own key since this one
+    // logged in: deciphered under the old one, every code would be lost.
+    if (ConfirmProtectionBeforeWriting("PREFERENCES") == ProtectionCheck::Refused) {
+        return -1;
+    }
     SetLockedForms(true);
     EZ_FORM(kChangeEncryptionForm, "", "Change DB Encryption", 0, 0, 57, 6, "CDT");
     EZ_SETPROGRESS(kChangeEncryptionForm, changeencryptionid::kProgressBar, 0);

@@ -170,9 +170,12 @@ int InitSession() {
 
     const int opened = OpenOrCreateCurrentDatabase();
     if (opened != 0) {
-        ShowFatalMessage(
-            "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=" +
-            SignedNumberText(opened) + "){i}");
+        // The file is named, with the engine's reason, so the user can see
+        // what stands there (a folder, a pipe, a link that leads nowhere).
+        const std::string reason = opened > 0 ? "|" + slGetError() : "";
+        ShowFatalMessage("ERROR! Unable to Open the Database!|" + app.currentDatabase + reason +
+                         "||Processing Cannot Continue. (Error=" + SignedNumberText(opened) +
+                         "){i}");
         return -1;
     }
 
@@ -186,6 +189,7 @@ int InitSession() {
     }
     LoadSettingsRow(true);
     if (LoginToLoadedCatalogue() == kLoginGivenUp) {
+        TellWhyLoginEndsProgram();
         return 0;  // the program ends; the settings file is left as it was
     }
     TakeProtectionStamp();

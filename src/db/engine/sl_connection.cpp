@@ -190,9 +190,19 @@ int slCheckWritable() {
             version = sqlite3_column_int(statement.get(), 0);
         }
     }
+    // Run as the program's statements are, so a test can make it fail as a
+    // full disk does.
     const std::string touch = "PRAGMA user_version = " + std::to_string(version);
-    rc = sqlite3_exec(gConnection, touch.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(gConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+    {
+        Statement statement;
+        rc = PrepareFirst(touch, statement);
+        if (rc == SQLITE_OK && statement) {
+            rc = RunToEnd(statement.get());
+        }
+    }
+    if (!sqlite3_get_autocommit(gConnection)) {
+        sqlite3_exec(gConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         return RecordFailure(rc & 0xff, sqlite3_errstr(rc & 0xff));
     }
@@ -251,5 +261,11 @@ int slCommit() {
 }
 
 int slRollback() {
+    // The engine may have rolled the transaction back itself (a full disk, an
+    // I/O error): there is nothing left to undo, and the failure that did it
+    // stays the one reported.
+    if (gConnection && sqlite3_get_autocommit(gConnection)) {
+        return 0;
+    }
     return slExe("ROLLBACK");
 }
