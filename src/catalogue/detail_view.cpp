@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
+#include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
@@ -224,6 +225,7 @@ void ClearDetailView() {
     for (int id : {kDownloadUrl, kInstallFileName, kTitle, kNotes, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, "");
     }
+    ShowNote("");
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
 }
 
@@ -338,7 +340,7 @@ void LoadLicenceRecord(long long swid) {
     }
     EZ_SETTEXT(kMainForm, kDownloadUrl, url);
     EZ_SETTEXT(kMainForm, kInstallFileName, installFile);
-    EZ_SETTEXT(kMainForm, kNotes, comments);
+    ShowNote(comments);
     for (int id : {kTitle, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, title);
     }
