@@ -11,6 +11,7 @@
 #include "catalogue/open_database.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -133,7 +134,7 @@ bool ConfirmPlainCodes() {
     if (cancelled) {
         return false;
     }
-    if (typed != CurrentPassword()) {
+    if (!IsCataloguePassword(typed)) {
         EZ_MSGBOX(kMainForm, "The password is not correct. Nothing was exported.{!}", kTitle,
                   "Okay");
         return false;
