@@ -10,6 +10,7 @@
 #   base                     context, settings file, dates, numbers, paths, clock,
 #                            SQL error log, layout scaling
 #   db                       schema, default rows, code-table queries, settings row
+#   protection/sodium        the seam over libsodium (under protection alone)
 #   protection < mainform < attachments < catalogue < the other subsystems
 #   shell                    start-up, form registry, the program reset
 #   cli                      the command line, the shell's second face
@@ -23,7 +24,8 @@ declare -A allowed=(
     [db/engine]="db/engine util"
     [base]="base ui db/engine util csv"
     [db]="db db/engine base util csv"
-    [protection]="protection db db/engine base ui util csv"
+    [protection/sodium]="protection/sodium"
+    [protection]="protection protection/sodium db db/engine base ui util csv"
     [mainform]="mainform base ui util csv"
     [attachments]="attachments mainform protection db db/engine base ui util csv"
     [catalogue]="catalogue attachments mainform protection db db/engine base ui util csv"

@@ -11,6 +11,7 @@
 #include "csv/formula_guard.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
@@ -122,7 +123,7 @@ bool ConfirmPlainCodes() {
     if (cancelled) {
         return false;
     }
-    if (typed != CurrentPassword()) {
+    if (!IsCataloguePassword(typed)) {
         EZ_MSGBOX(kMainForm, "The password is not correct. Nothing was exported.{!}", kTitle,
                   "Okay");
         return false;

@@ -5,6 +5,7 @@
 #include "base/app_context.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
+#include "db/protection_row.h"
 
 const std::vector<std::string>& SchemaStatements() {
     static const std::vector<std::string> statements = {
@@ -37,6 +38,7 @@ const std::vector<std::string>& SchemaStatements() {
         "Description varchar(64))",
         "CREATE TABLE tips (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, "
         "tip TEXT NOT NULL COLLATE NOCASE)",
+        kProtectionTableSql,  // the program's own, beside the catalogue's tables
     };
     return statements;
 }

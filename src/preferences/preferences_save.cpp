@@ -1,5 +1,6 @@
 #include "preferences/preferences_save.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/app_context.h"
@@ -7,9 +8,12 @@
 #include "base/sql_error_log.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
+#include "db/protection_row.h"
 #include "mainform/main_form.h"
 #include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
+#include "protection/password_session.h"
 #include "protection/password_store.h"
 #include "protection/reencrypt.h"
 #include "ui/ez.h"
@@ -69,27 +73,79 @@ bool ConfirmReencryption() {
                      "DB (re)Encryption Required", "YN") == 1;
 }
 
+// What the codes move to: a key derived from `password` unless the old
+// protection is kept (or the password is removed). The stored password and
+// protection row move with them, in the pass's own transaction.
+bool MoveCodes(const std::string& password, bool derived, PasswordOutcome& outcome) {
+    ProtectionRow row = CatalogueProtection();
+    std::string newKey = password;
+    if (derived) {
+        if (!MakeDerivedKey(KeySlot::kNext, password, row)) {
+            EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
+                      "OK");
+            return false;
+        }
+        newKey = KeyHandle(KeySlot::kNext);
+    }
+    const int result = ReencryptDatabase(newKey, derived ? &row : nullptr);
+    if (EZ_ISFORM(kChangeEncryptionForm)) {
+        EZ_UNLOADFORM(kChangeEncryptionForm);
+    }
+    if (result != 1) {
+        WipeDerivedKey(KeySlot::kNext);
+        EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
+                  "OK");
+        return false;
+    }
+    if (derived) {
+        PromoteNextKey();
+        SetCurrentPassword(KeyHandle(KeySlot::kCurrent));
+    } else {
+        if (CatalogueProtectionKind() == ProtectionKind::kDerivedKey) {
+            row.salt.clear();
+            row.keyCheck.clear();
+            row.passes = 0;
+            row.memoryBytes = 0;
+        }
+        WipeDerivedKeys();
+        SetCurrentPassword(password);
+    }
+    SetCatalogueProtection(row);
+    outcome.writePw = true;
+    outcome.storedPw = App().settings.pw;  // as the pass stored it
+    outcome.reencrypted = true;
+    return true;
+}
+
+bool KeepOldProtectionChosen() {
+    return EZ_GETCHECK(kPreferencesForm, prefid::kKeepOldProtection);
+}
+
 // Step R: every code moves to `password` (empty: plain text), and the stored
 // password with them. False when declined or failed; nothing else is written.
 bool MoveCodesTo(const std::string& password, PasswordOutcome& outcome) {
     if (!ConfirmReencryption()) {
         return false;
     }
-    const int result = ReencryptDatabase(password);
-    if (EZ_ISFORM(kChangeEncryptionForm)) {
-        EZ_UNLOADFORM(kChangeEncryptionForm);
+    return MoveCodes(password, !password.empty() && !KeepOldProtectionChosen(), outcome);
+}
+
+// A change or removal of the password is for whoever knows the current one:
+// it is asked for first, and a wrong one (or none) changes nothing.
+bool CurrentPasswordGiven() {
+    if (!CatalogueHasPassword()) {
+        return true;
     }
-    if (result != 1) {
-        EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
-                  "OK");
-        return false;
+    bool cancelled = false;
+    std::string typed = EZ_SECRETBOX(kPreferencesForm,
+                                     "Enter the current password:", "Current Password", cancelled);
+    const bool right = !cancelled && IsCataloguePassword(typed);
+    WipeText(typed);
+    if (!cancelled && !right) {
+        EZ_MSGBOX(kPreferencesForm, "The current password is not correct.|Nothing was changed.{!}",
+                  "Incorrect Password", "Ok");
     }
-    outcome.writePw = true;
-    outcome.storedPw = EncodePassword(password);
-    outcome.reencrypted = true;
-    SetCurrentPassword(password);
-    App().settings.pw = outcome.storedPw;
-    return true;
+    return right;
 }
 
 PasswordOutcome PasswordStep() {
@@ -108,16 +164,35 @@ PasswordOutcome PasswordStep() {
             ShowPasswordMismatch();
             outcome.proceed = false;
         } else {
-            outcome.proceed = MoveCodesTo(typed, outcome);
+            outcome.proceed = CurrentPasswordGiven() && MoveCodesTo(typed, outcome);
         }
-    } else if (!CurrentPassword().empty()) {
-        outcome.proceed = MoveCodesTo("", outcome);
+    } else if (CatalogueHasPassword()) {
+        outcome.proceed = CurrentPasswordGiven() && MoveCodesTo("", outcome);
     }
     return outcome;
 }
 
 std::string Number(long value) {
     return std::to_string(value);
+}
+
+// The keep-old choice and the lock time, beside the settings row.
+bool WriteProtectionChoicesOfWindow() {
+    const bool keepOld = KeepOldProtectionChosen();
+    const long minutes = std::max(0L, TextToLong(Text(prefid::kLockMinutes)));
+    ProtectionRow row = CatalogueProtection();
+    if (row.keepOldProtection == keepOld && row.lockMinutes == minutes) {
+        return true;  // a catalogue without the table gets none for nothing
+    }
+    std::string failed;
+    if (WriteProtectionChoices(keepOld, minutes, failed) != 0) {
+        ReportSqlError(failed);
+        return false;
+    }
+    row.keepOldProtection = keepOld;
+    row.lockMinutes = minutes;
+    SetCatalogueProtection(row);
+    return true;
 }
 
 // False when the row could not be written (the failure was reported).
@@ -149,7 +224,7 @@ bool WriteSettingsRow(const PasswordOutcome& password) {
         ReportSqlError(sql);
         return false;
     }
-    return true;
+    return WriteProtectionChoicesOfWindow();
 }
 
 // The settings row could not be written: the program goes on by the stored
@@ -158,7 +233,8 @@ bool WriteSettingsRow(const PasswordOutcome& password) {
 // window shows it as stored, and the list is read again under it.
 void TellSettingsNotSaved(const PasswordOutcome& password) {
     if (password.reencrypted) {
-        const bool protectedNow = !CurrentPassword().empty();
+        App().settings.ServerPW = slSelStr("SELECT ServerPW FROM system WHERE ID = '1'");
+        const bool protectedNow = CatalogueHasPassword();
         EZ_SETTEXT(kPreferencesForm, prefid::kPassword, protectedNow ? kPasswordPlaceholder : "");
         EZ_SETTEXT(kPreferencesForm, prefid::kConfirm, "");
         EZ_MSGBOX(kPreferencesForm,
@@ -208,6 +284,29 @@ void ShowPasswordMismatch() {
     EZ_FOCUS(kPreferencesForm, prefid::kConfirm);
 }
 
+void MoveToNewProtection() {
+    if (CatalogueProtectionKind() != ProtectionKind::kPassword) {
+        return;
+    }
+    if (EZ_MSGBOX(kPreferencesForm,
+                  "Move this catalogue to the new protection?|Every code is sealed under a key "
+                  "derived from the password, and the password is no longer kept in the "
+                  "file.||Older versions of the program cannot open the catalogue afterwards.",
+                  "Move to the New Protection", "YN") != 1) {
+        return;
+    }
+    PasswordOutcome outcome;
+    std::string password = CurrentPassword();  // the old protection keeps it
+    const bool moved = MoveCodes(password, true, outcome);
+    WipeText(password);
+    if (moved) {
+        LoadProtectionControls();
+        if (EZ_ISFORM(kMainForm)) {
+            FillLicenceList();
+        }
+    }
+}
+
 void SavePreferences() {
     // The window is not modal: another catalogue may have been opened since.
     // Its settings and codes are not these.
@@ -227,6 +326,8 @@ void SavePreferences() {
         App().settings = stored;
         return;
     }
+    // Sealed under the key the catalogue has now, when it has one.
+    App().settings.ServerPW = ServerPasswordStored(App().settings.ServerPW);
     if (!WriteSettingsRow(password)) {
         const std::string pw = App().settings.pw;  // as the password step left it
         App().settings = stored;

@@ -9,6 +9,10 @@
 // step refuses or the user declines the re-encryption.
 void SavePreferences();
 
+// The move button: a catalogue under the old protection moves to a key derived
+// from its password, every code with it, in one transaction (after a Yes).
+void MoveToNewProtection();
+
 // The password rules of the window.
 bool PasswordTooShort(const std::string& password);  // non-empty, under 5 characters
 bool PasswordsMatch();                               // boxes 230 and 235 hold the same

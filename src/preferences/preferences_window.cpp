@@ -6,6 +6,7 @@
 #include "preferences/preferences_reset.h"
 #include "preferences/preferences_save.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -18,15 +19,21 @@ constexpr const char* kCipherNoteText =
     "Blowfish depends on a strong password.";
 constexpr const char* kForgetNoteText =
     "NOTE: If you forget your password, there is NO way to recover the encrypted data.";
+constexpr const char* kKeepOldNoteText =
+    "Only for a catalogue that older versions must still open: the old protection gives the "
+    "password away to anyone who holds the file.";
 
 // The controls that answer a tooltip request.
 constexpr int kTooltipIds[] = {
-    prefid::kSave,        prefid::kReset,         prefid::kKeyCodeAdd,     prefid::kKeyCodeDelete,
-    prefid::kPayTypeAdd,  prefid::kPayTypeDelete, prefid::kCategoryAdd,    prefid::kCategoryDelete,
-    prefid::kDeviceAdd,   prefid::kDeviceDelete,  prefid::kStartMin,       prefid::kAutoSave,
-    prefid::kAutoNote,    prefid::kFilesInFolder, prefid::kDbFolder,       prefid::kDefaultEmail,
-    prefid::kDefaultName, prefid::kEncrypt,       prefid::kPassword,       prefid::kConfirm,
-    prefid::kHelp,        prefid::kServerName,    prefid::kTestConnection, prefid::kUseAssets};
+    prefid::kSave,           prefid::kReset,          prefid::kKeyCodeAdd,
+    prefid::kKeyCodeDelete,  prefid::kPayTypeAdd,     prefid::kPayTypeDelete,
+    prefid::kCategoryAdd,    prefid::kCategoryDelete, prefid::kDeviceAdd,
+    prefid::kDeviceDelete,   prefid::kStartMin,       prefid::kAutoSave,
+    prefid::kAutoNote,       prefid::kFilesInFolder,  prefid::kDbFolder,
+    prefid::kDefaultEmail,   prefid::kDefaultName,    prefid::kEncrypt,
+    prefid::kPassword,       prefid::kConfirm,        prefid::kHelp,
+    prefid::kServerName,     prefid::kTestConnection, prefid::kUseAssets,
+    prefid::kMoveProtection, prefid::kLockMinutes};
 
 // One code list: its list view, text box, "+" and "-".
 void DesignCodeList(int list, double col, double row, double w, double h, const char* header,
@@ -79,14 +86,25 @@ void DesignPasswordColumn() {
     EZ_TEXT(prefid::kPassword, 56, 6.5, 27.75, 1.25, "", "*DEST");
     EZ_LABEL(prefid::kConfirmLabel, 47.5, 8.375, 8, 1.125, "Confirm:", "");
     EZ_TEXT(prefid::kConfirm, 56, 8.25, 27.75, 1.25, "", "*DEST");
-    EZ_TEXT(prefid::kCipherNote, 47.5, 10.5, 36.25, 7, kCipherNoteText, "M");
-    EZ_TEXT(prefid::kForgetNote, 47.5, 18, 36.25, 3, kForgetNoteText, "M");
+    EZ_TEXT(prefid::kCipherNote, 47.5, 10.25, 36.25, 5.25, kCipherNoteText, "M");
+    EZ_TEXT(prefid::kForgetNote, 47.5, 15.75, 36.25, 2.5, kForgetNoteText, "M");
+    EZ_LABEL(prefid::kProtectionState, 47.5, 18.5, 36.25, 2.25, "", "");
+    EZ_BUTTON(prefid::kMoveProtection, 47.5, 20.875, 24, 1.5, "Move to the New Protection", "");
+    EZ_CHECKBOX(prefid::kKeepOldProtection, 47.5, 22.625, 36.25, 1.25,
+                "Keep the old protection when the password changes", "");
+    EZ_LABEL(prefid::kKeepOldNote, 49.5, 23.875, 34.25, 2.25, kKeepOldNoteText, "");
+}
+
+void DesignLockTime() {
+    EZ_LABEL(prefid::kLockLabel, 3, 24.5, 30, 1.125, "Lock after minutes idle (0: never):", "");
+    EZ_TEXT(prefid::kLockMinutes, 34, 24.25, 6, 1.25, "10", "");
 }
 
 void DesignPreferencesTab() {
     EZ_SETLAYER(2);
     DesignSettingsColumn();
     DesignPasswordColumn();
+    DesignLockTime();
 }
 
 void DesignServerTab() {
@@ -140,7 +158,7 @@ void ShowPasswordBoxes(bool shown) {
 // Password controls: the check box tells whether the catalogue has a password;
 // the placeholder stands for it, the password itself is never shown.
 void LoadPasswordControls() {
-    const bool hasPassword = !CurrentPassword().empty();
+    const bool hasPassword = CatalogueHasPassword();
     EZ_SETCHECK(kPreferencesForm, prefid::kEncrypt, hasPassword);
     ShowPasswordBoxes(hasPassword);
     EZ_SETTEXT(kPreferencesForm, prefid::kPassword, hasPassword ? kPasswordPlaceholder : "");
@@ -197,6 +215,9 @@ void OnClick(int id) {
         case prefid::kHelp:
             CreatePreferencesHelpWindow(kPreferencesForm);
             break;
+        case prefid::kMoveProtection:
+            MoveToNewProtection();
+            break;
         default:
             // The test button does nothing; the code lists act elsewhere.
             break;
@@ -244,9 +265,32 @@ void LoadPreferencesWindow() {
     EZ_SETTEXT(kPreferencesForm, prefid::kDefaultName, s.Dflt_Name);
     EZ_SETTEXT(kPreferencesForm, prefid::kServerName, s.ServerName);
     EZ_SETTEXT(kPreferencesForm, prefid::kLoginId, s.LoginID);
-    EZ_SETTEXT(kPreferencesForm, prefid::kServerPassword, s.ServerPW);
+    EZ_SETTEXT(kPreferencesForm, prefid::kServerPassword, ServerPasswordShown(s.ServerPW));
     EZ_SETTEXT(kPreferencesForm, prefid::kPort, std::to_string(s.Port));
     EZ_SETCHECK(kPreferencesForm, prefid::kFilesInFolder, true);
+    LoadProtectionControls();
+}
+
+std::string ProtectionStateText() {
+    switch (CatalogueProtectionKind()) {
+        case ProtectionKind::kDerivedKey:
+            return "Protection: new (a key derived from the password; the password is not kept "
+                   "in the file).";
+        case ProtectionKind::kPassword:
+            return "Protection: old (the password is kept in the file in a form that can be "
+                   "read back).";
+        case ProtectionKind::kNone:
+            break;
+    }
+    return "Protection: none (no password; codes are stored as typed).";
+}
+
+void LoadProtectionControls() {
+    const ProtectionRow& row = CatalogueProtection();
+    EZ_SETTEXT(kPreferencesForm, prefid::kProtectionState, ProtectionStateText());
+    SetEnabled(prefid::kMoveProtection, CatalogueProtectionKind() == ProtectionKind::kPassword);
+    EZ_SETCHECK(kPreferencesForm, prefid::kKeepOldProtection, row.keepOldProtection);
+    EZ_SETTEXT(kPreferencesForm, prefid::kLockMinutes, std::to_string(row.lockMinutes));
 }
 
 const std::string& PreferencesCatalogue() {
@@ -304,6 +348,10 @@ std::string PreferencesTooltip(int id) {
             return "Test Connection";
         case prefid::kUseAssets:
             return "Include extra tables to assign licenses to devices";
+        case prefid::kMoveProtection:
+            return "Seal every code under a key derived from the password, in one step";
+        case prefid::kLockMinutes:
+            return "The catalogue locks after this many minutes without input";
         default:
             return "";
     }

@@ -55,6 +55,14 @@ inline constexpr int kConfirmLabel = 260;
 inline constexpr int kCipherNote = 265;
 inline constexpr int kForgetNote = 270;
 inline constexpr int kFolderFrame = 275;
+// The protection of the catalogue's codes, the move to the new one, the choice
+// to keep the old one, and the idle time before the catalogue locks.
+inline constexpr int kProtectionState = 410;
+inline constexpr int kMoveProtection = 415;
+inline constexpr int kKeepOldProtection = 420;
+inline constexpr int kKeepOldNote = 425;
+inline constexpr int kLockLabel = 430;
+inline constexpr int kLockMinutes = 435;
 // "Database Server Settings".
 inline constexpr int kServerName = 280;
 inline constexpr int kLoginId = 285;
@@ -87,6 +95,11 @@ void LoadPreferencesWindow();
 // The catalogue that was open when the window was opened: its settings are
 // the ones shown.
 const std::string& PreferencesCatalogue();
+
+// The text that says which protection the open catalogue has.
+std::string ProtectionStateText();
+// The protection controls from the catalogue as it is now.
+void LoadProtectionControls();
 
 // The tooltip of a control of the window, empty when it has none.
 std::string PreferencesTooltip(int id);

@@ -1,7 +1,9 @@
 #include "protection/code_cipher.h"
 
 #include "protection/blowfish.h"
+#include "protection/derived_key.h"
 #include "protection/password_store.h"
+#include "protection/sodium/sodium_seam.h"
 
 #include <array>
 #include <exception>
@@ -161,6 +163,9 @@ std::string detail::EncipherTextWithRandom(const std::string& text, const std::s
 }
 
 std::string EncipherText(const std::string& text, const std::string& key) {
+    if (KeySlot slot; SlotOfHandle(key, slot)) {
+        return SealCode(slot, text);
+    }
     const std::uint32_t r1 = DrawFrameRandom();
     const std::uint32_t r2 = DrawFrameRandom();
     return detail::EncipherTextWithRandom(text, key, r1, r2);
@@ -173,6 +178,10 @@ std::string DecipherText(const std::string& stored, const std::string& key) {
 }
 
 void AppendDecipheredText(std::string_view stored, const std::string& key, std::string& out) {
+    if (KeySlot slot; SlotOfHandle(key, slot)) {
+        AppendOpenedCode(slot, stored, out);
+        return;
+    }
     const std::size_t start = out.size();
     if (!HasWholeFrameBlocks(stored)) {
         out += stored;
@@ -219,11 +228,26 @@ const std::string& CurrentPassword() {
 }
 
 void SetCurrentPassword(const std::string& password) {
+    if (&password == &CurrentPasswordText()) {
+        return;
+    }
+    sodium::Wipe(CurrentPasswordText());
     CurrentPasswordText() = password;
 }
 
+void WipeCurrentPassword() {
+    sodium::Wipe(CurrentPasswordText());
+    // The key schedules are the password in another form.
+    for (ScheduledKey& slot : Cache().slots) {
+        sodium::Wipe(slot.key);
+        slot.state = BlowfishState{};
+        slot.scheduled = false;
+    }
+    WipeDerivedKeys();
+}
+
 void ResetCipherState() {
+    WipeCurrentPassword();
     Cache() = CipherCache{};
-    CurrentPasswordText().clear();
     SetPasswordKey(BuiltInPasswordKey());
 }

@@ -33,9 +33,16 @@ void AppendDecipheredText(std::string_view stored, const std::string& key, std::
 // passwords are empty.
 std::string EncryptCode(const std::string& value, const std::string& password);
 
-// The password of the open database; empty means codes are stored in plain text.
+// The key text of the open database's codes; empty means codes are stored in
+// plain text. Under the old protection it is the password itself; under the
+// derived-key protection it is the handle of the current derived key
+// (derived_key.h), and the functions above seal and open with that key: a
+// changed value then reads as kDamagedCode, never as another code.
 const std::string& CurrentPassword();
 void SetCurrentPassword(const std::string& password);
+// The key text, the key schedules made from it and the derived keys wiped
+// from memory (a lock or a close of the catalogue).
+void WipeCurrentPassword();
 
 // Back to a fresh program: no key scheduled, empty CurrentPassword, the
 // built-in PasswordKey.

@@ -3,6 +3,7 @@
 #include "base/app_context.h"
 #include "protection/code_cipher.h"
 #include "protection/password_session.h"
+#include "protection/sodium/sodium_seam.h"
 #include "ui/ez.h"
 
 namespace {
@@ -18,9 +19,11 @@ void SetLoginResult(int result) {
 }
 
 void CheckPassword() {
-    const std::string typed = EZ_GETTEXT(kLoginForm, loginid::kPassword);
-    // Byte for byte: letter case matters and nothing is trimmed.
-    if (typed == CurrentPassword()) {
+    std::string typed = EZ_GETTEXT(kLoginForm, loginid::kPassword);
+    const bool accepted = UnlockCatalogue(typed);
+    sodium::Wipe(typed);
+    if (accepted) {
+        EZ_SETTEXT(kLoginForm, loginid::kPassword, "");
         SetLoginResult(kLoginAccepted);
         return;
     }
@@ -96,8 +99,10 @@ int FailedLogins() {
 }
 
 int LoginToLoadedCatalogue() {
-    UsePasswordOfSettingsRow();
-    if (CurrentPassword().empty()) {
+    // Nothing of the catalogue open before stays unlocked.
+    WipeCurrentPassword();
+    LoadCatalogueProtection();
+    if (!CatalogueHasPassword()) {
         SetLoginResult(kLoginWaiting);
         return 0;
     }
@@ -110,7 +115,7 @@ int LoginToLoadedCatalogue() {
     }
     if (App().loginResult != kLoginAccepted) {
         // Nothing of this catalogue may be deciphered after a refused login.
-        SetCurrentPassword("");
+        WipeCurrentPassword();
     }
     return App().loginResult;
 }

@@ -28,10 +28,11 @@ int RunLogin();
 // Wrong passwords given in this run of the program, over every login.
 int FailedLogins();
 
-// The login of a catalogue whose settings row was just loaded: CurrentPassword
-// from its stored password and, when there is one, RunLogin until it has an
-// answer, then the LOGIN window goes. 99 or -99 with a password, 0 without.
-// After -99 CurrentPassword is empty again.
+// The login of a catalogue whose settings row was just loaded: its protection
+// read and, when it has a password, RunLogin until it has an answer, then the
+// LOGIN window goes. The right password unlocks the catalogue (CurrentPassword,
+// password_session.h). 99 or -99 with a password, 0 without. After -99
+// nothing is unlocked.
 int LoginToLoadedCatalogue();
 
 void CreateLoginWindow(const std::string& parent);

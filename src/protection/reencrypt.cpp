@@ -6,12 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 #include "protection/password_store.h"
 #include "protection/protection_stamp.h"
+#include "protection/sodium/sodium_seam.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -33,6 +36,12 @@ constexpr const char* kRecodeFunction = "kv_recode";
 constexpr const char* kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value",
                                         "KeyType3_Value"};
 constexpr const char* kWritePasswordSql = "UPDATE system SET pw = ? WHERE ID = '1'";
+constexpr const char* kReadServerPasswordSql = "SELECT ServerPW FROM system WHERE ID = '1'";
+constexpr const char* kWriteServerPasswordSql = "UPDATE system SET ServerPW = ? WHERE ID = '1'";
+// Random bytes stand in `pw` of a catalogue under a derived key: older
+// versions of the program then ask for a password that no one can give,
+// instead of showing sealed codes as codes. Nothing here is the password.
+constexpr std::size_t kLockOutBytes = 24;
 // The other windows take no input while the pass runs inside its transaction.
 constexpr const char* kLockedForms[] = {"MAIN", "PREFERENCES"};
 
@@ -116,10 +125,65 @@ std::optional<long long> CountLicences() {
     return count;
 }
 
-// Inside the transaction: every record, then the stored password. False with
-// the statement that failed.
+bool IsDerivedKey(const std::string& key) {
+    KeySlot slot;
+    return SlotOfHandle(key, slot);
+}
+
+// The server password is sealed exactly when the codes are under a derived key.
+bool RecodeServerPassword(const std::string& oldKey, const std::string& newKey,
+                          std::string& failed) {
+    if (!IsDerivedKey(oldKey) && !IsDerivedKey(newKey)) {
+        return true;
+    }
+    const std::string stored = slSelStr(kReadServerPasswordSql);
+    if (stored.empty()) {
+        return true;
+    }
+    std::string plain = IsDerivedKey(oldKey) ? DecipherText(stored, oldKey) : stored;
+    const std::string recoded = IsDerivedKey(newKey) ? EncipherText(plain, newKey) : plain;
+    sodium::Wipe(plain);
+    if (slExeBind(kWriteServerPasswordSql, {slBuildBindDat(recoded)}, "E") != 0) {
+        failed = kWriteServerPasswordSql;
+        return false;
+    }
+    return true;
+}
+
+// `pw` and the protection row for the new key: the password's stored form
+// under the old protection, the derived key's row (and a lock-out `pw`) under
+// the new one, nothing for none.
+bool WriteProtection(const std::string& oldKey, const std::string& newKey,
+                     const ProtectionRow* newKeyRow, std::string& failed) {
+    std::string pw;
+    if (IsDerivedKey(newKey)) {
+        if (newKeyRow == nullptr || !newKeyRow->HasDerivedKey()) {
+            failed = "the new key's protection row";
+            return false;
+        }
+        if (WriteProtectionKey(*newKeyRow, failed) != 0) {
+            return false;
+        }
+        pw = EncodePassword(sodium::RandomBytes(kLockOutBytes));
+    } else {
+        if (IsDerivedKey(oldKey) && WriteProtectionKey(ProtectionRow{}, failed) != 0) {
+            return false;
+        }
+        pw = EncodePassword(newKey);
+    }
+    if (slExeBind(kWritePasswordSql, {slBuildBindDat(pw)}, "E") != 0) {
+        failed = kWritePasswordSql;
+        return false;
+    }
+    App().settings.pw = pw;
+    return true;
+}
+
+// Inside the transaction: every record, the server password, then the stored
+// password and protection row. False with the statement that failed.
 bool ReencipherAll(const std::string& oldPassword, const std::string& newPassword,
-                   const ReencipherProgress& progress, std::string& failed) {
+                   const ProtectionRow* newKeyRow, const ReencipherProgress& progress,
+                   std::string& failed) {
     const std::optional<long long> total = CountLicences();
     if (!total) {
         failed = kCountSql;
@@ -164,11 +228,8 @@ bool ReencipherAll(const std::string& oldPassword, const std::string& newPasswor
         failed = kCountSql;
         return false;
     }
-    if (slExeBind(kWritePasswordSql, {slBuildBindDat(EncodePassword(newPassword))}, "E") != 0) {
-        failed = kWritePasswordSql;
-        return false;
-    }
-    return true;
+    return RecodeServerPassword(oldPassword, newPassword, failed) &&
+           WriteProtection(oldPassword, newPassword, newKeyRow, failed);
 }
 
 class ProgressWindow {
@@ -217,21 +278,24 @@ class PragmaForPass {
 }  // namespace
 
 int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPassword,
-                        const ReencipherProgress& progress) {
+                        const ReencipherProgress& progress, const ProtectionRow* newKeyRow) {
+    const std::string storedPw = App().settings.pw;
     if (slBegin() != 0) {
         ReportSqlError("BEGIN IMMEDIATE");
         return -1;
     }
     std::string failed;
-    if (!ReencipherAll(oldPassword, newPassword, progress, failed)) {
+    if (!ReencipherAll(oldPassword, newPassword, newKeyRow, progress, failed)) {
         // Rolled back before the user is told, so no lock outlasts the
         // message; the engine keeps the failure's text for the report.
         slRollback();
+        App().settings.pw = storedPw;
         ReportSqlError(failed);
         return -1;
     }
     if (slCommit() != 0) {
         slRollback();
+        App().settings.pw = storedPw;
         ReportSqlError("COMMIT");
         return -1;
     }
@@ -247,7 +311,7 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
     return 1;
 }
 
-int ReencryptDatabase(const std::string& newPassword) {
+int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKeyRow) {
     // Another copy may have moved the codes to its own key since this one
     // logged in: deciphered under the old one, every code would be lost.
     if (ConfirmProtectionBeforeWriting("PREFERENCES") == ProtectionCheck::Refused) {
@@ -260,7 +324,7 @@ int ReencryptDatabase(const std::string& newPassword) {
     ProgressWindow window;
     const int result = ReencipherCatalogue(
         CurrentPassword(), newPassword,
-        [&window](long long done, long long total) { window.Show(done, total); });
+        [&window](long long done, long long total) { window.Show(done, total); }, newKeyRow);
     SetLockedForms(false);
     if (result == 1) {
         EZ_MSGBOX("PREFERENCES", "The DB Encryption Completed Successfully",

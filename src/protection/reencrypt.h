@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "db/protection_row.h"
+
 inline constexpr const char* kChangeEncryptionForm = "CHANGEENCRYPTION";
 
 namespace changeencryptionid {
@@ -23,13 +25,20 @@ using ReencipherProgress = std::function<void(long long done, long long total)>;
 // every code under the new one with the new. Afterwards the file is compacted,
 // so no earlier copy of a code stays in it. 1 on success; -1 after a failing
 // statement was reported and everything rolled back.
+//
+// Either key may be a derived key's handle (derived_key.h): the codes and the
+// server password are then opened or sealed with that key, and for a new
+// derived key `newKeyRow` holds its salt, cost and key check, written to the
+// protection row in the same transaction (with a `pw` no password matches).
+// App().settings.pw follows what was stored.
 int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPassword,
-                        const ReencipherProgress& progress);
+                        const ReencipherProgress& progress,
+                        const ProtectionRow* newKeyRow = nullptr);
 
 // The pass from CurrentPassword to `newPassword` under the progress window
 // "CHANGEENCRYPTION", then the success message. CurrentPassword is not changed;
 // the caller unloads the window whatever the result.
-int ReencryptDatabase(const std::string& newPassword);
+int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKeyRow = nullptr);
 
 void DesignChangeEncryptionWindow();
 void ChangeEncryptionWindowEvents(int id, int msg, int& value, int& cancel);

@@ -80,6 +80,15 @@ class PreferencesTest : public CatalogueTest {
                                     "The DB Encryption Completed Successfully", 1);
         }
     }
+    // The old protection, kept by choice: `pw` and codes as older versions
+    // store them.
+    void KeepOldProtection() {
+        ShowTab(2);
+        ASSERT_TRUE(user.check(kPrefs, prefid::kKeepOldProtection, true));
+    }
+    // A change or removal first asks for the current password.
+    void ExpectCurrentPassword(const std::string& typed) { Dialogs().expectInput(typed); }
+
     void ExpectSaved() { Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1); }
     void Save() { ASSERT_TRUE(user.click(kPrefs, prefid::kSave)); }
 
@@ -296,7 +305,7 @@ TEST_F(PreferencesTest, SettingAPasswordEnciphersEveryCodeAndStoresThePassword) 
         EXPECT_FALSE(EZ_ISENABLED(kMainForm, 0));
         EXPECT_FALSE(EZ_ISENABLED(kPrefs, 0));
     });
-    ShowTab(2);
+    KeepOldProtection();
     ASSERT_TRUE(user.check(kPrefs, prefid::kEncrypt, true));
     TypePassword("secret1", "secret1");
     ExpectReencryption();
@@ -353,7 +362,9 @@ TEST_F(PreferencesTest, ChangingThePasswordMovesEveryCodeToTheNewOne) {
     AddCodedLicence("First");
     AddCodedLicence("Second");
     OpenPreferences();
+    KeepOldProtection();
     TypePassword("Secret B", "Secret B");
+    ExpectCurrentPassword("Secret A");
     ExpectReencryption();
     ExpectSaved();
     Save();
@@ -369,6 +380,7 @@ TEST_F(PreferencesTest, ClearingTheCheckBoxDeciphersEveryCodeAndTheNextStartHasN
     OpenPreferences();
     ShowTab(2);
     ASSERT_TRUE(user.check(kPrefs, prefid::kEncrypt, false));
+    ExpectCurrentPassword("Secret A");
     ExpectReencryption();
     ExpectSaved();
     Save();
@@ -387,6 +399,7 @@ TEST_F(PreferencesTest, DecliningTheReencryptionWritesNothing) {
     OpenPreferences();
     TypePassword("Secret B", "Secret B");
     ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultName, "Not Written"));
+    ExpectCurrentPassword("Secret A");
     ExpectReencryption(0);
     Save();
     EXPECT_TRUE(EZ_ISFORM(kPrefs));
@@ -415,7 +428,7 @@ TEST_F(PreferencesTest, PasswordRulesAtSave) {
     for (const PasswordAtSave& c : cases) {
         SCOPED_TRACE(c.typed);
         OpenPreferences();
-        ShowTab(2);
+        KeepOldProtection();
         ASSERT_TRUE(user.check(kPrefs, prefid::kEncrypt, true));
         ASSERT_TRUE(user.type(kPrefs, prefid::kPassword, c.typed));
         // The confirm box is filled without leaving it, so only the save checks.
@@ -448,6 +461,7 @@ TEST_F(PreferencesTest, AFailedReencryptionIsToldAndChangesNothing) {
         "SELECT RAISE(ABORT, 'refused'); END;");
     OpenPreferences();
     TypePassword("Secret B", "Secret B");
+    ExpectCurrentPassword("Secret A");
     Dialogs().expectMessage("DB (re)Encryption Required", "requires", 1);
     Dialogs().expectMessage("refused", 1);  // the failing statement, reported
     Dialogs().expectMessage("Encryption Failed", "Unable to (re)Encrypt the database", 1);
@@ -496,11 +510,13 @@ TEST_F(PreferencesTest, APasswordChangedBeforeTheRowFailsIsToldAndShownAsStored)
     Start("Secret A");
     AddCodedLicence("First");
     OpenPreferences();
+    KeepOldProtection();
     TypePassword("Secret B", "Secret B");
     ASSERT_TRUE(user.type(kPrefs, prefid::kDefaultName, "Not Stored"));
     slSetStatementFault([](const std::string& statement) {
         return statement.rfind("UPDATE system SET StartMin", 0) == 0 ? 13 : 0;
     });
+    ExpectCurrentPassword("Secret A");
     ExpectReencryption();
     Dialogs().expectMessage("database or disk is full", 1);
     Dialogs().expectMessage("Preferences Not Saved", "The password was changed", 1);

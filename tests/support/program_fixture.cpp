@@ -12,6 +12,7 @@
 #include "base/clock.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
+#include "protection/derived_key.h"
 #include "shell/form_registry.h"
 #include "shell/startup.h"
 #include "ui/ez.h"
@@ -41,6 +42,9 @@ void ProgramTest::SetUp() {
     slClose();
     EZ_RESET();
     ResetProgramState();
+    // Keys made by the tests cost the least the library allows (the catalogue
+    // stores the cost it was made with); one test derives at the real cost.
+    SetNewKeyCost(sodium::LeastKeyCost());
     EZ_SETAPPPATH(programFolder_);
     EZ_SETENTRYPOINTS(FormDesign, FormEvents);
     SetClock(ClockTime{2014, 8, 31, 10, 15, 30});
