@@ -156,8 +156,10 @@ TEST_F(TwoCopiesTest, APasswordChangeAfterTheOtherCopysStartsFromTheirs) {
     AnswerLogin("Other Secret");
     ASSERT_TRUE(user.menu(kMainForm, 9105));
     ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, "Third Secret"));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, "Third Secret"));
+    Dialogs().expectInput("First Secret");  // the password this copy knows
     Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
     Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
     Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
