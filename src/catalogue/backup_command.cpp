@@ -1,10 +1,9 @@
 #include "catalogue/backup_command.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "base/app_context.h"
@@ -204,11 +203,7 @@ void RestoreFromBackupCommand() {
 std::string BackupTargetName(const std::string& folder, const std::string& database,
                              const std::string& ymd,
                              const std::function<bool(const std::string&)>& taken) {
-    std::string stem = FileNameOf(database);
-    const auto dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        stem.erase(dot);
-    }
+    const std::string stem = StemOf(database);
     std::string base = folder;
     if (!base.empty() && base.back() != '/' && base.back() != '\\') {
         base += '/';

@@ -31,7 +31,8 @@ bool DailyBackupWanted();
 
 // folder + name of the catalogue without extension + "_" + date + ".backup",
 // or that name with 1, 2, ... 1000 appended: the first for which `taken` is
-// false; the one ending in 1000 when all are taken.
+// false; the one ending in 1000 when all are taken (a backup is written only
+// into a folder made new, so that one then fails with "File exists").
 std::string BackupTargetName(const std::string& folder, const std::string& database,
                              const std::string& ymd,
                              const std::function<bool(const std::string&)>& taken);
