@@ -11,6 +11,7 @@
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/backup_command.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/expiry_watch.h"
@@ -223,6 +224,8 @@ void FillLicenceList(int /*mode*/) {
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1,
                  std::to_string(count) + " Title" + (count > 1 ? "s" : "") + " Found");
     ShowRandomTip();
+    // The list is refreshed after every save, new licence, deletion and import.
+    DailyBackupIfDue();
 }
 
 namespace {

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/backup_command.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
@@ -335,6 +337,8 @@ void SavePreferences() {
         TellSettingsNotSaved(password);
         return;
     }
+    IniWrite(App().settingsFile, kDailyBackupSection, kDailyBackupKey,
+             Check(prefid::kDailyBackup) != 0 ? "1" : "0");
     EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
     EZ_UNLOADFORM(kPreferencesForm);
     RefreshMainWindow(password.reencrypted);

@@ -49,7 +49,7 @@ constexpr int kReadyFd = 3;                            // the child's ends of th
 constexpr int kGoFd = 4;
 constexpr int kTarget = 42;  // the record an update or attachment changes
 
-enum class Op { Insert, Update, Attach, Import, Backup, Create, Reencrypt };
+enum class Op { Insert, Update, Attach, Import, Backup, Create, Reencrypt, Restore };
 
 struct Operation {
     const char* name;
@@ -75,6 +75,8 @@ constexpr const char* kInsertedCode = "INSERTED-CODE";
 constexpr const char* kUpdatedCode = "UPDATED-CODE";
 constexpr const char* kUpdatedVersion = "9.9";
 constexpr const char* kAttached = "big.bin";
+constexpr const char* kRestoredTitle = "Restored Record";  // only in the backup restored
+constexpr const char* kRestoredCopy = "restored.bin";
 
 // Every column of a row, quoted, in one text: two rows are the same record
 // exactly when their texts are equal.
@@ -112,6 +114,7 @@ class CrashTableTest : public CatalogueTest {
     std::string ImportPath() const { return Root() + "source/import.csv"; }
     std::string BackupPath() const { return Root() + "backups/Korvane.db3.bak"; }
     std::string BaselinePath() const { return Root() + "baseline.db3"; }
+    std::string FullBackupPath() const { return Root() + "full/Korvane_20140831.backup"; }
 
     // The login at start, answered with this password.
     void AnswerLogin(const std::string& password) {
@@ -178,6 +181,12 @@ class CrashTableTest : public CatalogueTest {
             case Op::Reencrypt:
                 EXPECT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
                 break;
+            case Op::Restore:
+                Dialogs().expectFolder(FullBackupPath());
+                Dialogs().expectMessage("Restore From Backup", FullBackupPath(), 1);
+                ASSERT_TRUE(user.menu(kMainForm, 9022));
+                EXPECT_EQ(Status(2), "Backup Restored");
+                break;
         }
     }
 };
@@ -237,6 +246,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
             WriteFile(SourceFile(), content);
             sourceContent_ = content;
         }
+        if (op_ == Op::Restore) {
+            MakeFullBackup();
+        }
         if (op_ == Op::Import) {
             std::string content;
             for (int i = 1; i <= kImportLines; ++i) {
@@ -276,6 +288,31 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         ASSERT_EQ(baseline_.size(), static_cast<size_t>(records));
     }
 
+    // The backup a restore puts in place: the baseline with one record more
+    // and an attachment copy, in a folder of its own.
+    void MakeFullBackup() {
+        const std::string copy = Root() + "full/source.db3";
+        const std::string files = Root() + "full/files";
+        fs::create_directories(files);
+        fs::copy_file(BaselinePath(), copy);
+        std::mt19937 random(9);
+        std::string content(4 << 20, '\0');
+        for (char& c : content) {
+            c = static_cast<char>(random());
+        }
+        WriteFile(files + "/" + kRestoredCopy, content);
+        restoredCopy_ = content;
+        ASSERT_EQ(slOpen(copy, "E"), 0);
+        ASSERT_EQ(slExeBind("INSERT INTO licenses (title, copy, CategoryID, LicenseFileName) "
+                            "VALUES (?, 1, 1, ?)",
+                            {slBuildBindDat(kRestoredTitle), slBuildBindDat(kRestoredCopy)}, "E"),
+                  0);
+        restoredRows_ = ReadRows();
+        std::string reason;
+        ASSERT_EQ(WriteFullBackup(FullBackupPath(), copy, files, reason), 0) << reason;
+        slClose();
+    }
+
     // The files as they were before the operation.
     void RestoreBaseline() {
         std::error_code ignored;
@@ -285,6 +322,11 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         }
         for (const auto& entry : fs::directory_iterator(Root() + "backups")) {
             fs::remove(entry.path(), ignored);
+        }
+        if (op_ == Op::Restore) {
+            // Kept copies, staged copies and notes of earlier runs go too.
+            fs::remove_all(DataFolder(), ignored);
+            fs::create_directories(DataFolder());
         }
         if (op_ == Op::Create) {
             // A first start: no settings file either.
@@ -519,6 +561,28 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
                 return storedPassword_ == kNewPassword;
             }
+            case Op::Restore: {
+                // Whole (the backup's records and copy) or absent (the catalogue as
+                // it was); once anything was replaced, what was there is kept.
+                if (after == baseline_) {
+                    return false;
+                }
+                EXPECT_TRUE(after == restoredRows_) << "a mix of the catalogue and the backup";
+                EXPECT_TRUE(ReadFile(FilesFolder() + kRestoredCopy) == restoredCopy_)
+                    << "the restored record names a copy that is not whole";
+                int kept = 0;
+                for (const auto& entry : fs::directory_iterator(DataFolder() + "backups")) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.find(".before-restore") == std::string::npos) {
+                        continue;
+                    }
+                    std::string reason;
+                    EXPECT_EQ(VerifyFullBackup(entry.path().string(), reason), 0) << reason;
+                    ++kept;
+                }
+                EXPECT_EQ(kept, 1) << "the catalogue as it was is not kept";
+                return true;
+            }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
@@ -550,6 +614,8 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     Rows baselineWithoutCodes_;
     std::string storedPassword_;
     std::string sourceContent_;
+    Rows restoredRows_;
+    std::string restoredCopy_;
     int whole_ = 0;
 };
 
@@ -597,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Operation{"insert", Op::Insert}, Operation{"update", Op::Update},
                       Operation{"attach", Op::Attach}, Operation{"import", Op::Import},
                       Operation{"backup", Op::Backup}, Operation{"create", Op::Create},
-                      Operation{"reencrypt", Op::Reencrypt}),
+                      Operation{"reencrypt", Op::Reencrypt}, Operation{"restore", Op::Restore}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
