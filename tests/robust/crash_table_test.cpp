@@ -32,6 +32,7 @@
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
 #include "shell/start_marker.h"
+#include "support/fixtures/damaged_files.h"
 
 extern char** environ;
 
@@ -49,7 +50,21 @@ constexpr int kReadyFd = 3;                            // the child's ends of th
 constexpr int kGoFd = 4;
 constexpr int kTarget = 42;  // the record an update or attachment changes
 
-enum class Op { Insert, Update, Attach, Import, Backup, Create, Reencrypt, Restore };
+// KeepMine and NewKey are two copies on one catalogue: before this copy saves,
+// the other changed the record (the user keeps both changes) or moved every
+// code to a new password (the user gives it).
+enum class Op {
+    Insert,
+    Update,
+    Attach,
+    Import,
+    Backup,
+    Create,
+    Reencrypt,
+    Restore,
+    KeepMine,
+    NewKey
+};
 
 struct Operation {
     const char* name;
@@ -77,6 +92,8 @@ constexpr const char* kUpdatedVersion = "9.9";
 constexpr const char* kAttached = "big.bin";
 constexpr const char* kRestoredTitle = "Restored Record";  // only in the backup restored
 constexpr const char* kRestoredCopy = "restored.bin";
+constexpr const char* kTheirVersion = "THEIR-VERSION";  // the other copy's change
+constexpr const char* kMyDevice = "MY-DEVICE";
 
 // Every column of a row, quoted, in one text: two rows are the same record
 // exactly when their texts are equal.
@@ -116,6 +133,34 @@ class CrashTableTest : public CatalogueTest {
     std::string BaselinePath() const { return Root() + "baseline.db3"; }
     std::string FullBackupPath() const { return Root() + "full/Korvane_20140831.backup"; }
 
+    // The other copy writes, through a connection of its own.
+    void OtherCopyRuns(const std::string& statements) {
+        std::string message;
+        ASSERT_EQ(ExecuteAsAnotherProgram(DatabasePath(), statements, &message), 0) << message;
+    }
+    static std::string TextLiteral(const std::string& bytes) {
+        std::string hex;
+        for (unsigned char c : bytes) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            hex += {kDigits[c >> 4], kDigits[c & 0xF]};
+        }
+        return "CAST(X'" + hex + "' AS TEXT)";
+    }
+    // The other copy moves every code to kNewPassword, and the password with them.
+    void OtherCopyChangesPassword() {
+        std::string sql = "BEGIN IMMEDIATE;";
+        const int set = slGetUnusedSetNumber();
+        ASSERT_EQ(slSel("SELECT SWID, RegKey FROM licenses", set, "E"), 0);
+        while (slGetRow(set)) {
+            const std::string code = DecipherText(slFN("RegKey", set), kPassword);
+            sql += "UPDATE licenses SET RegKey = " + TextLiteral(EncryptCode(code, kNewPassword)) +
+                   " WHERE SWID = " + slFN("SWID", set) + ";";
+        }
+        slCloseSet(set);
+        OtherCopyRuns(sql + "UPDATE system SET pw = " + TextLiteral(EncodePassword(kNewPassword)) +
+                      " WHERE ID = 1; COMMIT;");
+    }
+
     // The login at start, answered with this password.
     void AnswerLogin(const std::string& password) {
         user.whenFormLoaded("LOGIN", [this, password] {
@@ -152,6 +197,21 @@ class CrashTableTest : public CatalogueTest {
                 ASSERT_TRUE(user.menu(kMainForm, 9025));
                 ASSERT_TRUE(user.type(kImportForm, importid::kFile, ImportPath()));
                 break;
+            case Op::KeepMine:
+                OpenTitle(TitleOf(kTarget));
+                ASSERT_TRUE(user.type(kMainForm, mainid::kDevice, kMyDevice));
+                OtherCopyRuns("UPDATE licenses SET version = '" + std::string(kTheirVersion) +
+                              "' WHERE SWID = " + std::to_string(kTarget));
+                Dialogs().expectMessage("Licence Changed Elsewhere", "Changed there: Version",
+                                        2);  // Keep Mine
+                break;
+            case Op::NewKey:
+                OpenTitle(TitleOf(kTarget));
+                ASSERT_TRUE(user.type(kMainForm, mainid::kRegKey, kUpdatedCode));
+                OtherCopyChangesPassword();
+                AnswerLogin(kNewPassword);
+                Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
+                break;
             default:
                 break;
         }
@@ -163,6 +223,8 @@ class CrashTableTest : public CatalogueTest {
             case Op::Insert:
             case Op::Update:
             case Op::Attach:
+            case Op::KeepMine:
+            case Op::NewKey:
                 PressSave();
                 EXPECT_EQ(Status(2), "Record Saved");
                 break;
@@ -583,6 +645,38 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(kept, 1) << "the catalogue as it was is not kept";
                 return true;
             }
+            case Op::KeepMine: {
+                Rows others = after;
+                Rows othersBefore = baseline_;
+                others.erase(kTarget);
+                othersBefore.erase(kTarget);
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
+                EXPECT_EQ(Stored(kTarget, "version"), kTheirVersion) << "the other copy's change";
+                EXPECT_EQ(DecipherText(Stored(kTarget, "RegKey"), kPassword), CodeOf(kTarget));
+                const std::string device = Stored(kTarget, "InstOnDevice");
+                EXPECT_TRUE(device.empty() || device == kMyDevice) << device;
+                return device == kMyDevice;
+            }
+            case Op::NewKey: {
+                Rows others = ReadRows(false);
+                Rows othersBefore = baselineWithoutCodes_;
+                others.erase(kTarget);
+                othersBefore.erase(kTarget);
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
+                EXPECT_EQ(storedPassword_, kNewPassword);
+                long long wrong = 0;
+                const int set = slGetUnusedSetNumber();
+                if (slSel("SELECT SWID, RegKey FROM licenses", set, "E") == 0) {
+                    while (slGetRow(set)) {
+                        const int id = std::stoi(slFN("SWID", set));
+                        const std::string code = DecipherText(slFN("RegKey", set), kNewPassword);
+                        wrong += code != CodeOf(id) && !(id == kTarget && code == kUpdatedCode);
+                    }
+                }
+                slCloseSet(set);
+                EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
+                return DecipherText(Stored(kTarget, "RegKey"), kNewPassword) == kUpdatedCode;
+            }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
@@ -603,7 +697,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         if (op_ != Op::Create) {
             EXPECT_EQ(CurrentPassword(), storedPassword_);
         }
-        if (op_ != Op::Create && op_ != Op::Reencrypt) {
+        if (op_ != Op::Create && op_ != Op::Reencrypt && op_ != Op::NewKey) {
             EXPECT_EQ(storedPassword_, kPassword);
         }
         whole_ += ExpectWholeOrAbsent(ReadRows()) || created ? 1 : 0;
@@ -663,7 +757,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Operation{"insert", Op::Insert}, Operation{"update", Op::Update},
                       Operation{"attach", Op::Attach}, Operation{"import", Op::Import},
                       Operation{"backup", Op::Backup}, Operation{"create", Op::Create},
-                      Operation{"reencrypt", Op::Reencrypt}, Operation{"restore", Op::Restore}),
+                      Operation{"reencrypt", Op::Reencrypt}, Operation{"restore", Op::Restore},
+                      Operation{"keep_mine", Op::KeepMine}, Operation{"new_key", Op::NewKey}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
