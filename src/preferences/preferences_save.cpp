@@ -6,6 +6,7 @@
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/catalogue_lock.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
@@ -335,6 +336,7 @@ void SavePreferences() {
         TellSettingsNotSaved(password);
         return;
     }
+    ArmIdleLock();  // the lock time may have changed
     EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
     EZ_UNLOADFORM(kPreferencesForm);
     RefreshMainWindow(password.reencrypted);
