@@ -6,7 +6,10 @@
 // unset), written when missing. Each iteration starts from a new, empty file.
 // BM_Import is the whole Import button: the rows, their progress and the main
 // window's list rebuilt with 100,000 rows; BM_ImportRows stops before the
-// list rebuild's painting (the main window is not open).
+// list rebuild's painting (the main window is not open). The Header cases
+// import the same lines under a first line naming the columns, read as
+// spreadsheets write CSV, beside the shell importing that file (skipping the
+// header line).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -102,9 +105,30 @@ std::string ScratchFolder() {
     return folder;
 }
 
+// The same lines under a header row with the names people give the columns.
+std::string HeaderCsvPath() {
+    return CsvPath() + ".header.csv";
+}
+
+bool EnsureHeaderCsv() {
+    const std::string path = HeaderCsvPath();
+    if (fs::exists(path) && fs::file_size(path) > 0) {
+        return true;
+    }
+    if (!EnsureCsv(CsvPath())) {
+        return false;
+    }
+    std::ifstream in(CsvPath(), std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "Title,Version,Registration Code,Purchase Date,Order Number,Purchase Amount,"
+           "Seller Name,Product Website,Download URL,Comments\r\n"
+        << in.rdbuf();
+    return static_cast<bool>(out);
+}
+
 // A new empty catalogue, opened, with the import window (and the main window
-// when asked) as the File menu leaves them.
-bool FreshCatalogue(const std::string& path, bool withMainWindow) {
+// when asked) as the File menu leaves them, `file` in its file box.
+bool FreshCatalogue(const std::string& path, bool withMainWindow, const std::string& file) {
     EZ_RESET();
     slClose();
     ResetProgramState();
@@ -129,20 +153,21 @@ bool FreshCatalogue(const std::string& path, bool withMainWindow) {
         EZ_DOEVENTS(255);
     }
     CreateImportWindow(withMainWindow ? "MAIN" : "");
-    EZ_SETTEXT(kImportForm, importid::kFile, CsvPath());
+    EZ_SETTEXT(kImportForm, importid::kFile, file);
     EZ_DOEVENTS(255);
     return true;
 }
 
-void TimeImport(benchmark::State& state, bool withMainWindow) {
-    if (!EnsureCsv(CsvPath())) {
+void TimeImport(benchmark::State& state, bool withMainWindow, bool header = false) {
+    if (!EnsureCsv(CsvPath()) || !EnsureHeaderCsv()) {
         state.SkipWithError("the import file could not be written");
         return;
     }
     const std::string path = ScratchFolder() + "import.db3";
     for (auto _ : state) {
         state.PauseTiming();
-        const bool ready = FreshCatalogue(path, withMainWindow);
+        const bool ready =
+            FreshCatalogue(path, withMainWindow, header ? HeaderCsvPath() : CsvPath());
         state.ResumeTiming();
         if (!ready || RunImport() != 0) {
             state.SkipWithError("the import did not complete");
@@ -164,6 +189,11 @@ void BM_ImportRows(benchmark::State& state) {
     TimeImport(state, false);
 }
 BENCHMARK(BM_ImportRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ImportHeaderRows(benchmark::State& state) {
+    TimeImport(state, false, true);
+}
+BENCHMARK(BM_ImportHeaderRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One run of `sqlite3 file command`; adds the child's processor time.
 bool RunShell(const std::string& path, const std::string& command, double& cpuSeconds) {
@@ -189,8 +219,8 @@ bool RunShell(const std::string& path, const std::string& command, double& cpuSe
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_Import_SqliteShell(benchmark::State& state) {
-    if (!EnsureCsv(CsvPath())) {
+void TimeShellImport(benchmark::State& state, bool header) {
+    if (!EnsureCsv(CsvPath()) || !EnsureHeaderCsv()) {
         state.SkipWithError("the import file could not be written");
         return;
     }
@@ -207,7 +237,9 @@ void BM_Import_SqliteShell(benchmark::State& state) {
                      "Seller_Info text, Seller_Website text, download_url text, Comments blob)",
                      unused);
         state.ResumeTiming();
-        if (!ready || !RunShell(path, ".import --csv " + CsvPath() + " licenses", cpuSeconds)) {
+        const std::string import =
+            header ? ".import --csv --skip 1 " + HeaderCsvPath() : ".import --csv " + CsvPath();
+        if (!ready || !RunShell(path, import + " licenses", cpuSeconds)) {
             state.SkipWithError("sqlite3 is not installed or the import failed");
             return;
         }
@@ -215,6 +247,15 @@ void BM_Import_SqliteShell(benchmark::State& state) {
     state.counters["shell_cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
+
+void BM_Import_SqliteShell(benchmark::State& state) {
+    TimeShellImport(state, false);
+}
 BENCHMARK(BM_Import_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ImportHeader_SqliteShell(benchmark::State& state) {
+    TimeShellImport(state, true);
+}
+BENCHMARK(BM_ImportHeader_SqliteShell)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #   protection/sodium        the seam over libsodium (under protection alone)
 #   protection < mainform < attachments < catalogue < the other subsystems
 #   shell                    start-up, form registry, the program reset
+#   cli                      the command line, the shell's second face
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -33,7 +34,8 @@ declare -A allowed=(
     [sync]="sync catalogue mainform protection db db/engine base ui util csv"
     [about]="about catalogue mainform protection db db/engine base ui util csv"
     [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
-    [.]="shell ui"
+    [cli]="cli shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
+    [.]="shell cli ui"
 )
 
 # The folder of an included header: "db/engine/sl.h" -> "db/engine".

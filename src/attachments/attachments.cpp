@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/platform_paths.h"
+#include "base/safe_file.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
@@ -90,11 +91,13 @@ bool EnsureAttachmentFolder() {
     if (fs::is_directory(folder, error)) {
         return true;
     }
-    fs::create_directory(folder, error);
-    if (!error && fs::is_directory(folder)) {
+    // Readable by the user alone: the copies may be licence files.
+    errno = 0;
+    if (EnsurePrivateFolder(folder)) {
         return true;
     }
-    const int number = error ? error.value() : static_cast<int>(std::errc::not_a_directory);
+    const int number =
+        errno != 0 && errno != EEXIST ? errno : static_cast<int>(std::errc::not_a_directory);
     EZ_MSGBOX(kMainForm,
               "Unable to Create Subfolder (" + folder +
                   ") for files|Error Code:" + SignedNumberText(number) + " returned{S}",
@@ -148,19 +151,6 @@ std::string NumberedName(const std::string& name, int number) {
 constexpr const char* kPartPrefix = ".copy-";
 constexpr const char* kPartSuffix = ".part";
 
-// A name in the folder that nothing uses, for a copy being written. It is short
-// whatever the file's own name, and hidden, so no record can name it.
-std::string TemporaryPath() {
-    static std::mt19937 generator{std::random_device{}()};
-    for (;;) {
-        const std::string path =
-            AttachmentFolder() + kPartPrefix + std::to_string(generator() % 1000000) + kPartSuffix;
-        if (!fs::exists(path)) {
-            return path;
-        }
-    }
-}
-
 // Copies in progress that a program ended part way left behind. Only old ones
 // go: a copy of another program still running is recent.
 void RemoveAbandonedCopies() {
@@ -178,33 +168,34 @@ void RemoveAbandonedCopies() {
     }
 }
 
-// Copies the whole file to `temporary`; 0, or the error number after the partial
-// copy has been deleted again.
-int CopyWhole(const std::string& source, const std::string& temporary) {
+// Copies the whole file to `destination` through a new private temporary in
+// the folder (short whatever the file's own name, and hidden, so no record can
+// name it): the copy gets its final name only when it is complete and on the
+// disk, so a copy that fails or is cut off never stands under a name a record
+// may hold. 0, or the error number after the partial copy has been deleted.
+int CopyWhole(const std::string& source, const std::string& destination) {
     errno = 0;
     std::ifstream in(source, std::ios::binary);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!in) {
+        return LastErrorNumber();
+    }
+    SafeFileWriter out(destination);
+    out.UseTemporaryName(kPartPrefix, kPartSuffix);
+    if (!out.Open()) {
+        return out.ErrorNumber();
+    }
     std::vector<char> buffer(64 * 1024);
-    while (in && out) {
+    while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        out.write(buffer.data(), in.gcount());
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (!out.Write(chunk)) {
+            return out.ErrorNumber();
+        }
     }
-    int number = 0;
-    if (!in.eof() || in.bad() || !out) {
-        number = LastErrorNumber();
+    if (!in.eof() || in.bad()) {
+        return LastErrorNumber();
     }
-    out.close();
-    if (number == 0 && out.fail()) {
-        number = LastErrorNumber();
-    }
-    if (number == 0) {
-        number = FlushToDisk(temporary);  // whole on the disk before it is named
-    }
-    if (number != 0) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-    }
-    return number;
+    return out.Commit() ? 0 : out.ErrorNumber();
 }
 
 // Copies the chosen file into the attachment folder under a free name, or finds
@@ -219,20 +210,7 @@ std::string CopyIntoFolder(const std::string& source, const std::string& name, b
         std::error_code error;
         const auto status = fs::symlink_status(destination, error);
         if (!fs::exists(status)) {
-            // The copy gets its final name only when it is complete, so a copy that
-            // fails or is cut off never stands under a name a record may hold.
-            const std::string temporary = TemporaryPath();
-            int failure = CopyWhole(source, temporary);
-            if (failure == 0) {
-                fs::rename(temporary, destination, error);
-                if (error) {
-                    failure = error.value();
-                    fs::remove(temporary, error);
-                } else {
-                    // The new name itself is kept: the record will hold it.
-                    FlushToDisk(FolderOf(destination));
-                }
-            }
+            const int failure = CopyWhole(source, destination);
             if (failure != 0) {
                 ReportCopyFailure(destination, failure);
                 return "";

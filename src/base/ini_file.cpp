@@ -5,13 +5,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/safe_file.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -151,40 +150,20 @@ void SetKeyLine(std::vector<std::string>& lines, std::string_view section, std::
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), keyLine);
 }
 
-fs::path TemporaryBeside(const fs::path& file) {
-    std::random_device random;
-    std::ostringstream name;
-    name << file.filename().string() << '.' << std::hex << random() << random() << ".tmp";
-    return file.parent_path() / name.str();
-}
-
-// Writes the lines to a new file beside the target and puts it in the target's
-// place, so the target is never left half written.
+// Writes the lines to a new private file beside the target and puts it in the
+// target's place, so the target is never left half written and nobody else can
+// read or redirect the new file. A file replaced keeps the mode it had.
 bool ReplaceFile(const fs::path& file, const std::vector<std::string>& lines, bool existed) {
-    const fs::path temporary = TemporaryBeside(file);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) {
-            out << line << "\r\n";
-        }
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
+    std::string content;
+    for (const std::string& line : lines) {
+        content += line;
+        content += "\r\n";
     }
-    std::error_code error;
+    SafeFileWriter writer(file.string());
     if (existed) {
-        fs::permissions(temporary, fs::status(file, error).permissions(), error);
+        writer.KeepModeOf(file.string());
     }
-    fs::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    return writer.Open() && writer.Write(content) && writer.Commit();
 }
 
 // The file a write goes to: the target of a link, so the link itself survives.

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/safe_file.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,8 +46,9 @@ std::string GetAppDataFolder(const std::string& name, const std::string& subName
     if (base.empty()) {
         return "";
     }
+    // Made readable by the user alone where missing, as the data home should be.
+    EnsurePrivateFolders(base);
     std::error_code error;
-    fs::create_directories(base, error);
     if (!fs::is_directory(base, error)) {
         return "";
     }
@@ -71,15 +75,29 @@ bool FolderExists(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path) {
+#ifdef _WIN32
     std::error_code error;
     fs::create_directory(path, error);
+#else
+    ::mkdir(path.c_str(), 0700);
+#endif
     return FolderExists(path);
 }
 
 bool CreateEmptyFile(const std::string& path) {
+#ifdef _WIN32
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     const bool ok = file.good();
     file.close();
+#else
+    // Private, and never through a link planted at the name.
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool ok = descriptor >= 0;
+    if (ok) {
+        ::close(descriptor);
+    }
+#endif
     return ok && FileExists(path);
 }
 

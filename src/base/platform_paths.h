@@ -14,9 +14,11 @@ std::string GetAppDataFolder(const std::string& name, const std::string& subName
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
-// Creates one folder level; true when it exists afterwards.
+// Creates one folder level, readable by the user alone; true when it exists
+// afterwards.
 bool CreateFolder(const std::string& path);
-// Creates (or truncates) the file and closes it again; true on success.
+// Creates (or truncates) the file, readable by the user alone, and closes it
+// again; a link at the name is not followed. True on success.
 bool CreateEmptyFile(const std::string& path);
 // Waits until what was written to the file (or, for a folder, its list of
 // names) is on the disk, so a power cut cannot leave it empty or missing;

@@ -1,9 +1,9 @@
 #include "base/sql_error_log.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "base/clock.h"
+#include "base/safe_file.h"
 #include "db/engine/sl.h"
 #include "ui/ez_dialogs.h"
 
@@ -19,10 +19,7 @@ std::string SqlLogLine(const std::string& statement) {
 namespace {
 // A log that cannot be written is skipped silently: the message box still tells.
 void AppendToLog(const std::string& line) {
-    std::ofstream log(kSqlLogFile, std::ios::binary | std::ios::app);
-    if (log) {
-        log << line;
-    }
+    AppendToFilePrivately(kSqlLogFile, line);
 }
 }  // namespace
 

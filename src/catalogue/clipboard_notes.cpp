@@ -107,6 +107,11 @@ void CopyCodeFromList(int notification) {
 }
 
 void NotesToolbarCommand(int button) {
+    // A read-only note is only selected and copied.
+    const bool changesTheNote = button == 1 || button == 3 || button == 5;
+    if (changesTheNote && NoteIsReadOnly()) {
+        return;
+    }
     switch (button) {
         case 1:
             InsertDateTime();
@@ -132,6 +137,23 @@ std::string NotesStripTooltip(int id) {
     static const char* const kCaptions[] = {"Date/Time", "Select All", "Cut", "Copy", "Paste"};
     const int button = id - kNotesStrip;
     return button >= 1 && button <= 5 ? kCaptions[button - 1] : "";
+}
+
+namespace {
+bool noteReadOnly = false;
+}  // namespace
+
+bool NoteIsReadOnly() {
+    return noteReadOnly;
+}
+
+void ShowNote(const std::string& text) {
+    noteReadOnly = text.size() > kLargestEditableNote;
+    EZ_SETREADONLY(kMainForm, mainid::kNotes, noteReadOnly);
+    EZ_SETTEXT(kMainForm, mainid::kNotes, text);
+    if (noteReadOnly) {
+        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, kLargeNoteWord);
+    }
 }
 
 void InitNotesBox(const std::string& text) {

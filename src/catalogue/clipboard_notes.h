@@ -4,6 +4,7 @@
 // any other field of the pages.)
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The notes page's strip of editing commands; button k reports as 412 + k.
@@ -22,6 +23,15 @@ void CopyCodeFromList(int notification);
 void NotesToolbarCommand(int button);
 // Puts this text into the notes box without counting it as an edit.
 void InitNotesBox(const std::string& text);
+
+// A note larger than this opens read-only: editing a text of megabytes in the
+// notes box is too slow to be of use.
+inline constexpr std::size_t kLargestEditableNote = 1024 * 1024;
+inline constexpr const char* kLargeNoteWord = "This note is over 1 MB: it is shown read-only.";
+// Shows a stored note in the notes box, read-only (and said so in the status
+// bar) when it is larger than kLargestEditableNote.
+void ShowNote(const std::string& text);
+bool NoteIsReadOnly();
 
 // The caption of a notes strip button asked for its tooltip; "" for other ids.
 std::string NotesStripTooltip(int id);

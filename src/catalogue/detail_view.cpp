@@ -11,12 +11,14 @@
 #include "base/numbers.h"
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
+#include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/reentry_guard.h"
@@ -172,10 +174,11 @@ std::string YmdToMdy(const std::string& ymd) {
     if (ymd.empty()) {
         return TodayMdyDashed();
     }
-    if (ymd.size() < 8) {
+    // A stored date that is not eight digits is shown as it is stored.
+    if (ymd.size() != 8 || ymd.find_first_not_of("0123456789") != std::string::npos) {
         return ymd;
     }
-    return ymd.substr(4, 2) + "/" + ymd.substr(ymd.size() - 2) + "/" + ymd.substr(0, 4);
+    return ymd.substr(4, 2) + "/" + ymd.substr(6, 2) + "/" + ymd.substr(0, 4);
 }
 
 std::string CleanAmount(const std::string& text) {
@@ -222,6 +225,7 @@ void ClearDetailView() {
     for (int id : {kDownloadUrl, kInstallFileName, kTitle, kNotes, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, "");
     }
+    ShowNote("");
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
 }
 
@@ -249,24 +253,29 @@ void LoadLicenceRecord(long long swid) {
         return;  // no such record: the pages stay empty
     }
     PageRecord& record = ShownPageRecord();
-    auto field = [&record](const std::string& column) {
-        std::string value = slFN(column, 4);
-        record.stored[column] = value;
-        return value;
-    };
+    for (const std::string& column : LicenceColumns()) {
+        record.stored[column] = slFN(column, 4);
+    }
+    // The key the codes were read under, and their texts, so the page's codes
+    // can follow a change of password.
+    record.protection = LoggedInProtection();
+    for (const std::string& column : CodeColumns()) {
+        record.plain[column] = Plain(record.stored[column]);
+    }
+    auto field = [&record](const std::string& column) { return record.stored[column]; };
     const std::string title = field("title");
     const std::string device = field("InstOnDevice");
-    const long copy = TextToLong(field("Copy"));
+    const long copy = TextToLong(field("copy"));
     record.copy = copy < 1 ? 1 : copy;
     const std::string version = field("version");
     const std::string categoryId = field("CategoryID");
-    const std::string regKey = Plain(field("RegKey"));
+    const std::string regKey = record.plain["RegKey"];
     std::string keyIds[3];
     std::string keyValues[3];
     for (int n = 0; n < 3; ++n) {
         const std::string prefix = "KeyType" + std::to_string(n + 1);
         keyIds[n] = field(prefix + "_ID");
-        keyValues[n] = Plain(field(prefix + "_Value"));
+        keyValues[n] = record.plain[prefix + "_Value"];
     }
     const std::string purchaseDate = field("Purchase_Date");
     const std::string orderNumber = field("OrderNumber");
@@ -331,7 +340,7 @@ void LoadLicenceRecord(long long swid) {
     }
     EZ_SETTEXT(kMainForm, kDownloadUrl, url);
     EZ_SETTEXT(kMainForm, kInstallFileName, installFile);
-    EZ_SETTEXT(kMainForm, kNotes, comments);
+    ShowNote(comments);
     for (int id : {kTitle, kNotesTitle, kAssetTitle}) {
         EZ_SETTEXT(kMainForm, id, title);
     }

@@ -1,36 +1,25 @@
 #include "catalogue/export_csv.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <system_error>
 
 #include "base/app_context.h"
 #include "base/platform_paths.h"
+#include "base/safe_file.h"
+#include "catalogue/export_workbook.h"
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
+#include "csv/formula_guard.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
 #include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
-
-namespace fs = std::filesystem;
+#include "util/text.h"
 
 namespace {
 constexpr const char* kExportForm = "EXPORT";
 constexpr int kProgressBar = 105;
 constexpr const char* kTitle = "Export Licences";
-
-const std::vector<std::string>& HeaderRow() {
-    static const std::vector<std::string> header = {
-        "Title",       "Version",       "Category",         "Device",      "Registration Code",
-        "Key Type 1",  "Key Value 1",   "Key Type 2",       "Key Value 2", "Key Type 3",
-        "Key Value 3", "Purchase Date", "Order Number",     "Amount",      "Payment Type",
-        "Seller",      "Web Site",      "Download Address", "Expiry Date", "Licence File",
-        "Installer",   "Notes"};
-    return header;
-}
 
 // Every licence with the descriptions of its codes, in the columns of the file.
 constexpr const char* kExportSql =
@@ -63,7 +52,7 @@ std::string PlainCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
-std::vector<std::string> ReadFields(int set) {
+ExportRow ReadFields(int set) {
     auto f = [set](const char* column) { return slFN(column, set); };
     return {f("title"),
             f("version"),
@@ -89,31 +78,31 @@ std::vector<std::string> ReadFields(int set) {
             f("notes")};
 }
 
-// The rows of the file by SWID, for the licences the list shows; false after
-// telling the user when the catalogue could not be read.
-bool ReadLicences(std::map<long long, std::vector<std::string>>& rows) {
-    std::map<long long, bool> listed;
-    const int count = EZ_LVROWCOUNT(kMainForm, mainid::kLicenceList);
-    for (int row = 0; row < count; ++row) {
-        listed[EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, row)] = true;
-    }
+// Every licence by SWID.
+bool ReadAllRows(std::map<long long, ExportRow>& rows, std::string& reason) {
     const int set = slGetUnusedSetNumber();
-    bool read = slSel(kExportSql, set, "E") == 0;
+    bool read = slSel(std::string(kExportSql) + " ORDER BY l.SWID", set, "E") == 0;
     if (read) {
         while (slGetRow(set)) {
-            const long long swid = std::stoll("0" + slFN("swid", set));
-            if (listed.count(swid) != 0) {
-                rows[swid] = ReadFields(set);
-            }
+            rows[std::stoll("0" + slFN("swid", set))] = ReadFields(set);
         }
         read = slSetFailure(set) == 0;
     }
     slCloseSet(set);
     if (!read) {
-        EZ_MSGBOX(kMainForm, "The licences could not be read:|" + slGetError() + "{!}", kTitle,
-                  "Okay");
+        reason = slGetError();
     }
     return read;
+}
+
+// The SWIDs of the main window's list, in its order.
+std::vector<long long> ListedLicences() {
+    std::vector<long long> listed;
+    const int count = EZ_LVROWCOUNT(kMainForm, mainid::kLicenceList);
+    for (int row = 0; row < count; ++row) {
+        listed.push_back(EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, row));
+    }
+    return listed;
 }
 
 // Under a password the codes leave the catalogue in plain text: the user is
@@ -142,38 +131,18 @@ bool ConfirmPlainCodes() {
     return true;
 }
 
-void ShowProgress(int done, int total) {
-    if (EZ_ISFORM(kExportForm)) {
-        EZ_SETPROGRESS(kExportForm, kProgressBar, total > 0 ? done * 100 / total : 100);
+void ShowProgress(std::size_t done, std::size_t total) {
+    if (EZ_ISFORM(kExportForm) && done % 500 == 0) {
+        EZ_SETPROGRESS(kExportForm, kProgressBar,
+                       total > 0 ? static_cast<int>(done * 100 / total) : 100);
         EZ_DOEVENTS(1);
     }
 }
 
-// Writes the rows in the order of the list to `path`; false with the reason.
-bool WriteFile(const std::string& path, const std::map<long long, std::vector<std::string>>& rows,
-               std::string& reason) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        reason = "the file cannot be created";
-        return false;
-    }
-    out << CsvRow(HeaderRow());
-    const int count = EZ_LVROWCOUNT(kMainForm, mainid::kLicenceList);
-    for (int row = 0; row < count; ++row) {
-        const auto it = rows.find(EZ_LVGETHIDDEN(kMainForm, mainid::kLicenceList, row));
-        if (it != rows.end()) {
-            out << CsvRow(it->second);
-        }
-        if (row % 500 == 499) {
-            ShowProgress(row + 1, count);
-        }
-    }
-    out.flush();
-    if (!out) {
-        reason = "the file could not be written to the end";
-        return false;
-    }
-    return true;
+// The file appears under its name only when complete, readable by its owner
+// alone: it holds the codes in plain text.
+bool WriteWhole(const std::string& path, const std::string& bytes, std::string& reason) {
+    return WriteFileSafely(path, bytes, &reason);
 }
 }  // namespace
 
@@ -199,6 +168,58 @@ std::string CsvRow(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
+bool ReadExportRows(const std::vector<long long>* only, std::vector<ExportRow>& rows,
+                    std::string& reason) {
+    std::map<long long, ExportRow> bySwid;
+    if (!ReadAllRows(bySwid, reason)) {
+        return false;
+    }
+    rows.clear();
+    if (only == nullptr) {
+        for (auto& [swid, row] : bySwid) {
+            rows.push_back(std::move(row));
+        }
+        return true;
+    }
+    for (long long swid : *only) {
+        const auto it = bySwid.find(swid);
+        if (it != bySwid.end()) {
+            rows.push_back(it->second);
+        }
+    }
+    return true;
+}
+
+std::string ExportCsvText(const std::vector<ExportRow>& rows) {
+    std::string text = "\xEF\xBB\xBF";
+    text += CsvRow({ExportColumnNames().begin(), ExportColumnNames().end()});
+    std::vector<std::string> guarded;
+    for (const ExportRow& row : rows) {
+        guarded.clear();
+        for (const std::string& field : row) {
+            guarded.push_back(GuardFormula(field));
+        }
+        text += CsvRow(guarded);
+    }
+    return text;
+}
+
+bool IsWorkbookPath(const std::string& path) {
+    return path.size() >= 5 &&
+           EqualsIgnoreCase(std::string_view(path).substr(path.size() - 5), ".xlsx");
+}
+
+bool WriteExportFile(const std::string& path, const std::vector<ExportRow>& rows,
+                     std::string& reason, const std::function<void(std::size_t)>& progress) {
+    if (IsWorkbookPath(path)) {
+        return WriteExportWorkbook(path, rows, reason, progress);
+    }
+    if (progress) {
+        progress(rows.size());
+    }
+    return WriteWhole(path, ExportCsvText(rows), reason);
+}
+
 void DesignExportWindow() {
     EZ_LABEL(100, 2, 1, 36, 1.25, "Writing the licences to the file ...", "");
     EZ_PROGRESSBAR(kProgressBar, 2, 2.75, 36, 1.25, "");
@@ -214,33 +235,27 @@ void ExportCommand() {
     if (RequireOpenDatabase() != 0 || !ConfirmPlainCodes()) {
         return;
     }
-    const std::string chosen = EZ_SAVEFILE(kMainForm, kTitle, App().dataFolder, "licences.csv",
-                                           "CSV Files|*.csv|All Files|*.*", ".csv", "");
+    const std::string chosen =
+        EZ_SAVEFILE(kMainForm, kTitle, App().dataFolder, "licences.csv",
+                    "CSV Files|*.csv|Excel Workbooks|*.xlsx|All Files|*.*", ".csv", "");
     if (chosen.empty()) {
         return;
     }
-    std::map<long long, std::vector<std::string>> rows;
-    if (!ReadLicences(rows)) {
+    const std::vector<long long> listed = ListedLicences();
+    std::vector<ExportRow> rows;
+    std::string reason;
+    if (!ReadExportRows(&listed, rows, reason)) {
+        EZ_MSGBOX(kMainForm, "The licences could not be read:|" + reason + "{!}", kTitle, "Okay");
         return;
     }
     EZ_FORM(kExportForm, kMainForm, kTitle, 0, 0, 40, 5, "C");
-    // The file appears under its name only when complete.
-    const std::string partial = FolderOf(chosen) + "." + FileNameOf(chosen) + ".part";
-    std::string reason;
-    bool written = WriteFile(partial, rows, reason);
-    std::error_code error;
-    if (written) {
-        fs::rename(partial, chosen, error);
-        if (error) {
-            written = false;
-            reason = error.message();
-        }
-    }
+    const std::size_t total = rows.size();
+    const bool written = WriteExportFile(chosen, rows, reason,
+                                         [total](std::size_t done) { ShowProgress(done, total); });
     if (EZ_ISFORM(kExportForm)) {
         EZ_UNLOADFORM(kExportForm);
     }
     if (!written) {
-        fs::remove(partial, error);
         EZ_MSGBOX(kMainForm, "The export failed: " + reason + "{!}", kTitle, "Okay");
         return;
     }

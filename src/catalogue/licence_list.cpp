@@ -45,6 +45,26 @@ constexpr const char* kPlainCodes = "kv_plain_codes";
 // Joins the readable codes of a row: a character no one types.
 constexpr char kCodeJoint = '\x1f';
 
+// The list reads at most this many characters of a text column: a value of
+// hundreds of megabytes is not copied whole only to show its first line.
+constexpr const char* kListColumns =
+    "SWID, substr(title, 1, 2000) AS title, substr(version, 1, 2000) AS version, CategoryID, "
+    "RegKey, substr(Comments, 1, 2000) AS Comments, ExpireDate";
+constexpr std::string_view kEveryColumn = "SELECT * FROM licenses";
+
+// The statement with only the columns the list shows, text cut short.
+std::string ListStatement(const std::string& statement) {
+    if (statement.rfind(kEveryColumn, 0) != 0) {
+        return statement;
+    }
+    return "SELECT " + std::string(kListColumns) + " FROM licenses" +
+           statement.substr(kEveryColumn.size());
+}
+
+bool StartsUtf8Character(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
 // Category descriptions by id, read once per refresh instead of once per row;
 // nothing when the table cannot be read to its end.
 std::optional<std::map<std::string, std::string>> CategoryNames() {
@@ -96,11 +116,11 @@ int AppendRows(int set, const ExpiryFilter& keep = {}) {
         // Built in place: a list of braces would copy every cell once more.
         std::vector<std::string> cells;
         cells.reserve(5);
-        cells.push_back(slFN("title", set));
-        cells.push_back(slFN("version", set));
-        cells.push_back(CategoryText(categories, slFN("CategoryID", set)));
-        cells.push_back(ShownCode(slFN("RegKey", set)));
-        cells.push_back(slFN("Comments", set));
+        cells.push_back(ListCellText(slFN("title", set)));
+        cells.push_back(ListCellText(slFN("version", set)));
+        cells.push_back(ListCellText(CategoryText(categories, slFN("CategoryID", set))));
+        cells.push_back(ListCellText(ShownCode(slFN("RegKey", set))));
+        cells.push_back(ListCellText(slFN("Comments", set)));
         const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList, cells, swid);
         MarkExpiryOfRow(row, expires, today);
         ++count;
@@ -182,9 +202,10 @@ void FillLicenceList(int /*mode*/) {
 
     int count = -1;
     slCloseSet(4);
-    const int result = categoryId.empty() ? slSel("SELECT * FROM licenses", 4, "CE")
-                                          : slSelBind("SELECT * FROM licenses WHERE CategoryID = ?",
-                                                      4, {slBuildBindDat(categoryId)}, "CE");
+    const int result = categoryId.empty()
+                           ? slSel(ListStatement("SELECT * FROM licenses"), 4, "CE")
+                           : slSelBind(ListStatement("SELECT * FROM licenses WHERE CategoryID = ?"),
+                                       4, {slBuildBindDat(categoryId)}, "CE");
     if (result == 0) {
         count = AppendRows(4);
     }
@@ -351,7 +372,7 @@ int ListLicences(const std::string& statement, const std::vector<SlBound>& value
     slCloseSet(3);
     const int set = slGetUnusedSetNumber();
     int count = -1;
-    if (slSelBind(statement, set, values, "CE") == 0) {
+    if (slSelBind(ListStatement(statement), set, values, "CE") == 0) {
         count = AppendRows(set, keep);
     }
     slCloseSet(set);
@@ -361,6 +382,17 @@ int ListLicences(const std::string& statement, const std::vector<SlBound>& value
     }
     damageReported = false;
     return count;
+}
+
+std::string ListCellText(std::string_view stored) {
+    std::string_view line = stored.substr(0, stored.find_first_of("\r\n"));
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (StartsUtf8Character(line[i]) && ++characters > kListCellCharacters) {
+            return std::string(line.substr(0, i)) + "...";
+        }
+    }
+    return std::string(line);
 }
 
 void SortLicenceList(int column) {
@@ -388,10 +420,11 @@ void OpenListRow(int row) {
         return;
     }
     EZ_SELTAB(kMainForm, mainid::kTabs, 2);
+    // Cleared first: the loaded record may leave a word there (a large note).
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "");
     LoadLicenceRecord(swid);
     EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, swid);
     EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
-    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "");
 }
 
 void ShowRandomTip() {

@@ -2,8 +2,10 @@
 // the word search, sorting by column, opening a row, and the tip box.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/engine/sl.h"
@@ -33,6 +35,13 @@ using ExpiryFilter = std::function<bool(const std::string& expireYmd)>;
 // many, or -1 when they could not be read (the list then says so).
 int ListLicences(const std::string& statement, const std::vector<SlBound>& values,
                  const ExpiryFilter& keep = {});
+
+// What a list cell shows of a stored text: its first line, cut to at most
+// kListCellCharacters characters (whole UTF-8 sequences) with "..." after a
+// cut. The whole text stays on the detail and notes pages; a cell of megabytes
+// would make every layout of the list take seconds.
+inline constexpr std::size_t kListCellCharacters = 300;
+std::string ListCellText(std::string_view stored);
 
 // A click on a column header.
 void SortLicenceList(int column);

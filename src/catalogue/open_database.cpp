@@ -22,6 +22,7 @@
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "protection/password_session.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -81,8 +82,10 @@ void EndProgram() {
 // or remembered.
 bool LoginAccepted() {
     if (LoginToLoadedCatalogue() != kLoginGivenUp) {
+        TakeProtectionStamp();
         return true;
     }
+    TellWhyLoginEndsProgram();
     slClose();
     EndProgram();
     return false;
@@ -127,6 +130,17 @@ bool ClearChosenName(const std::string& path) {
     return true;
 }
 }  // namespace
+
+void TellWhyLoginEndsProgram() {
+    // Cancel needs no word; wrong passwords do, or the program seems to crash.
+    if (FailedLogins() <= 2) {
+        return;
+    }
+    EZ_MSGBOX("",
+              "The password was given wrong three times, so the program ends now.|The codes of "
+              "the catalogue stay protected; start the program again to try once more.{!}",
+              "Wrong Password", "Okay");
+}
 
 int RequireOpenDatabase() {
     if (!App().currentDatabase.empty()) {

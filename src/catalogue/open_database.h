@@ -7,3 +7,7 @@ int RequireOpenDatabase();
 // File menu: open an existing catalogue / create a new one.
 void OpenDatabaseCommand();
 void NewDatabaseCommand();
+
+// A login given up ends the program: after the third wrong password the user
+// is told why before it does.
+void TellWhyLoginEndsProgram();

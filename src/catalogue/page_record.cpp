@@ -1,6 +1,9 @@
 #include "catalogue/page_record.h"
 
 #include "catalogue/main_window.h"
+#include "db/engine/sl.h"
+#include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 
 namespace {
@@ -13,6 +16,83 @@ constexpr int kSavedControls[] = {
     mainid::kSellerWebsite,   mainid::kExpires,         mainid::kExpireDate,  mainid::kDownloadUrl,
     mainid::kLicenceFileName, mainid::kInstallFileName, mainid::kNotes};
 }  // namespace
+
+const std::vector<std::string>& LicenceColumns() {
+    static const std::vector<std::string> columns = {"SWID",
+                                                     "title",
+                                                     "copy",
+                                                     "InstOnDevice",
+                                                     "version",
+                                                     "CategoryID",
+                                                     "RegKey",
+                                                     "KeyType1_ID",
+                                                     "KeyType1_Value",
+                                                     "KeyType2_ID",
+                                                     "KeyType2_Value",
+                                                     "KeyType3_ID",
+                                                     "KeyType3_Value",
+                                                     "Purchase_Date",
+                                                     "OrderNumber",
+                                                     "PurchaseAmt",
+                                                     "PaymentType_ID",
+                                                     "Seller_Info",
+                                                     "Seller_Website",
+                                                     "ExpireDate",
+                                                     "download_url",
+                                                     "LicenseFile",
+                                                     "LicenseFileName",
+                                                     "InstallFile",
+                                                     "InstallFileName",
+                                                     "CreateDate",
+                                                     "ModifyDate",
+                                                     "Comments"};
+    return columns;
+}
+
+const std::vector<std::string>& CodeColumns() {
+    static const std::vector<std::string> columns = {"RegKey", "KeyType1_Value", "KeyType2_Value",
+                                                     "KeyType3_Value"};
+    return columns;
+}
+
+std::optional<StoredRow> ReadStoredRow(long long swid) {
+    const int set = slGetUnusedSetNumber();
+    std::optional<StoredRow> row;
+    if (slSelBind("SELECT * FROM licenses WHERE SWID = ?", set,
+                  {slBuildBindDat(std::to_string(swid))}, "E") == 0) {
+        row.emplace();
+        if (slGetRow(set)) {
+            for (const std::string& column : LicenceColumns()) {
+                (*row)[column] = slFN(column, set);
+            }
+        } else if (slSetFailure(set) != 0) {
+            row.reset();
+        }
+    }
+    slCloseSet(set);
+    return row;
+}
+
+void FollowProtection(long long swid) {
+    PageRecord& record = ShownPageRecord();
+    if (!record.loaded || record.protection == LoggedInProtection()) {
+        return;
+    }
+    const std::optional<StoredRow> now = ReadStoredRow(swid);
+    if (!now || now->empty()) {
+        return;  // the save reports what it finds
+    }
+    for (const std::string& column : CodeColumns()) {
+        const std::string& bytes = now->at(column);
+        const std::string text = CurrentPassword().empty() || bytes.empty()
+                                     ? bytes
+                                     : DecipherText(bytes, CurrentPassword());
+        if (text == record.plain[column]) {
+            record.stored[column] = bytes;
+        }
+    }
+    record.protection = LoggedInProtection();
+}
 
 PageRecord& ShownPageRecord() {
     static PageRecord record;

@@ -1,5 +1,7 @@
 #include "catalogue/save_record.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -11,12 +13,14 @@
 #include "base/sql_error_log.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
 #include "catalogue/writable_check.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
@@ -276,14 +280,14 @@ std::vector<ColumnValue> RowColumns(bool isNew, const RecordValues& v, const Res
     return row;
 }
 
-// Writes the row as one statement with every value bound, so no typed text and
-// no code ever stands in a statement text.
-bool WriteRow(long long& id, const std::vector<ColumnValue>& row) {
-    const bool isNew = id <= 0;
+// The statement that writes these columns, every value bound, so no typed
+// text and no code ever stands in a statement text: an INSERT for a new
+// record, otherwise an UPDATE of the row `id`.
+std::string WriteStatement(long long id, const std::vector<ColumnValue>& row,
+                           std::vector<SlBound>& values) {
     std::string assignments;
     std::string columns;
     std::string marks;
-    std::vector<SlBound> values;
     for (const ColumnValue& c : row) {
         const char* separator = values.empty() ? "" : ", ";
         assignments += separator + std::string(c.column) + " = ?";
@@ -291,27 +295,223 @@ bool WriteRow(long long& id, const std::vector<ColumnValue>& row) {
         marks += std::string(separator) + "?";
         values.push_back(slBuildBindDat(c.value));
     }
-    const std::string statement =
-        isNew
-            ? "INSERT INTO licenses (" + columns + ") VALUES (" + marks + ")"
-            : "UPDATE licenses SET " + assignments + "  WHERE SWID = '" + std::to_string(id) + "'";
-    if (slExeBind(statement, values, "E") != 0) {
-        ReportSqlError(statement);
-        return false;
-    }
-    if (!isNew && slSelStr("SELECT changes()") == "0") {
-        EZ_MSGBOX(kMainForm,
-                  "This licence is no longer in the catalogue, so the changes could not be "
-                  "saved.|Use Add to enter it again.{!}",
-                  "Record Not Saved", "Okay");
-        return false;
-    }
-    if (isNew) {
-        id = slGetInsertID();
-        EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, id);
-    }
-    return true;
+    return id <= 0 ? "INSERT INTO licenses (" + columns + ") VALUES (" + marks + ")"
+                   : "UPDATE licenses SET " + assignments + "  WHERE SWID = '" +
+                         std::to_string(id) + "'";
 }
+
+// What a column is called on the pages, for the question about a record
+// changed elsewhere.
+std::string ColumnLabel(const std::string& column) {
+    static const std::map<std::string, std::string> labels = {
+        {"title", "Title"},
+        {"copy", "Copy Number"},
+        {"InstOnDevice", "Installed On Device"},
+        {"version", "Version"},
+        {"CategoryID", "Category"},
+        {"RegKey", "Registration Key/Code"},
+        {"KeyType1_ID", "Key Type 1"},
+        {"KeyType1_Value", "Key Value 1"},
+        {"KeyType2_ID", "Key Type 2"},
+        {"KeyType2_Value", "Key Value 2"},
+        {"KeyType3_ID", "Key Type 3"},
+        {"KeyType3_Value", "Key Value 3"},
+        {"Purchase_Date", "Date Purchased"},
+        {"OrderNumber", "Order#"},
+        {"PurchaseAmt", "Amount"},
+        {"PaymentType_ID", "Payment Method"},
+        {"Seller_Info", "Seller"},
+        {"Seller_Website", "Website"},
+        {"ExpireDate", "Expiry Date"},
+        {"download_url", "Download Web Page"},
+        {"LicenseFile", "Licence File"},
+        {"LicenseFileName", "Licence File"},
+        {"InstallFile", "Setup File"},
+        {"InstallFileName", "Setup File"},
+        {"CreateDate", "Date Created"},
+        {"ModifyDate", "Date Changed"},
+        {"Comments", "Notes"},
+    };
+    const auto found = labels.find(column);
+    return found == labels.end() ? column : found->second;
+}
+
+// The labels of these columns, each once, joined for a message.
+std::string Labels(const std::vector<std::string>& columns) {
+    std::vector<std::string> seen;
+    std::string text;
+    for (const std::string& column : columns) {
+        const std::string label = ColumnLabel(column);
+        if (std::find(seen.begin(), seen.end(), label) != seen.end()) {
+            continue;
+        }
+        seen.push_back(label);
+        text += (text.empty() ? "" : ", ") + label;
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+// The columns whose stored bytes differ between two reads of a row.
+std::vector<std::string> ChangedColumns(const StoredRow& before, const StoredRow& now) {
+    std::vector<std::string> changed;
+    for (const std::string& column : LicenceColumns()) {
+        const auto was = before.find(column);
+        const auto is = now.find(column);
+        const std::string wasValue = was == before.end() ? std::string() : was->second;
+        const std::string isValue = is == now.end() ? std::string() : is->second;
+        if (wasValue != isValue) {
+            changed.push_back(column);
+        }
+    }
+    return changed;
+}
+
+enum class Underneath { KeepTheirs = 1, KeepMine = 2, KeepBoth = 3 };
+
+// The record changed elsewhere since the page was loaded: the user decides;
+// nothing when the question was closed.
+std::optional<Underneath> AskAboutChangeElsewhere(const std::vector<std::string>& theirs,
+                                                  const std::vector<ColumnValue>& mine) {
+    std::vector<std::string> mineColumns;
+    for (const ColumnValue& c : mine) {
+        if (std::string(c.column) != "ModifyDate") {
+            mineColumns.push_back(c.column);
+        }
+    }
+    const int answer = EZ_MSGBOXEX(
+        kMainForm,
+        "This licence was changed elsewhere (another copy of the program, or another user) "
+        "since you opened it.|Changed there: " +
+            Labels(theirs) + "|Changed here: " + Labels(mineColumns) +
+            "||Keep Theirs drops your changes; Keep Mine writes your changes over theirs; Keep "
+            "Both stores your page as a second licence.",
+        "Licence Changed Elsewhere", {"Keep Theirs", "Keep Mine", "Keep Both"}, '?', "");
+    if (answer < 1 || answer > 3) {
+        return std::nullopt;
+    }
+    return static_cast<Underneath>(answer);
+}
+
+enum class Written { Yes, No, ProtectionChanged, KeepTheirs, KeepBoth };
+
+// The rows written after the checks, in one transaction with them, so nothing
+// written elsewhere between the check and the write is lost: the catalogue's
+// protection must still be the one the codes were enciphered under, and an
+// updated row must still be as the page had it (`baseline`), or the user
+// decides. A failure is reported once the transaction is rolled back.
+class CheckedWrite {
+  public:
+    CheckedWrite(long long& id, StoredRow& baseline) : id_(id), baseline_(baseline) {}
+
+    Written Write(const std::vector<ColumnValue>& row) {
+        for (;;) {
+            if (slBegin() != 0) {
+                ReportSqlError("BEGIN IMMEDIATE");
+                return Written::No;
+            }
+            if (!ProtectionUnchanged()) {
+                slRollback();
+                return Written::ProtectionChanged;
+            }
+            if (id_ > 0) {
+                const std::optional<Written> decided = CheckRowUnchanged(row);
+                if (decided) {
+                    return *decided;
+                }
+                if (!inTransaction_) {
+                    continue;  // keep mine: checked again, now against theirs
+                }
+            }
+            return WriteInTransaction(row);
+        }
+    }
+
+  private:
+    // Inside the transaction; nothing when the row is as the page had it (the
+    // transaction stays open), otherwise what the save does next (rolled back).
+    std::optional<Written> CheckRowUnchanged(const std::vector<ColumnValue>& row) {
+        inTransaction_ = true;
+        const std::optional<StoredRow> now = ReadStoredRow(id_);
+        if (!now) {
+            Fail("SELECT * FROM licenses WHERE SWID = ?");
+            return Written::No;
+        }
+        if (now->empty()) {
+            slRollback();
+            EZ_MSGBOX(kMainForm,
+                      "This licence is no longer in the catalogue, so the changes could not be "
+                      "saved.|Use Add to enter it again.{!}",
+                      "Record Not Saved", "Okay");
+            return Written::No;
+        }
+        const std::vector<std::string> theirs = ChangedColumns(baseline_, *now);
+        if (theirs.empty()) {
+            return std::nullopt;
+        }
+        slRollback();
+        inTransaction_ = false;
+        const std::optional<Underneath> answer = AskAboutChangeElsewhere(theirs, row);
+        if (!answer) {
+            return Written::No;
+        }
+        switch (*answer) {
+            case Underneath::KeepTheirs:
+                return Written::KeepTheirs;
+            case Underneath::KeepBoth:
+                return Written::KeepBoth;
+            case Underneath::KeepMine:
+                break;
+        }
+        baseline_ = *now;  // the user saw theirs: a change after this asks again
+        merged_ = true;
+        return std::nullopt;
+    }
+
+    Written WriteInTransaction(const std::vector<ColumnValue>& row) {
+        std::vector<SlBound> values;
+        const std::string statement = WriteStatement(id_, row, values);
+        if (slExeBind(statement, values, "E") != 0) {
+            Fail(statement);
+            return Written::No;
+        }
+        const long long newId = id_ <= 0 ? slGetInsertID() : id_;
+        // The row as stored (the engine may hold a value in another form than
+        // written): what a later save compares with.
+        const std::optional<StoredRow> after = ReadStoredRow(newId);
+        if (!after || after->empty()) {
+            Fail("SELECT * FROM licenses WHERE SWID = ?");
+            return Written::No;
+        }
+        stored_ = *after;
+        if (slCommit() != 0) {
+            Fail("COMMIT");
+            return Written::No;
+        }
+        if (id_ <= 0) {
+            id_ = newId;
+            EZ_SETUSERDATA(kMainForm, mainslot::kShownRecord, id_);
+        }
+        return Written::Yes;
+    }
+
+    // Rolled back first, so no lock outlasts the message; the engine keeps the
+    // failure's text for the report.
+    void Fail(const std::string& statement) {
+        slRollback();
+        ReportSqlError(statement);
+    }
+
+  public:
+    bool Merged() const { return merged_; }
+    const StoredRow& Stored() const { return stored_; }
+
+  private:
+    long long& id_;
+    StoredRow& baseline_;
+    bool inTransaction_ = false;
+    bool merged_ = false;
+    StoredRow stored_;
+};
 
 // The attachment names the shown record holds now ("" for a new record).
 AttachmentNames StoredAttachmentNames(bool isNew) {
@@ -326,14 +526,25 @@ AttachmentNames StoredAttachmentNames(bool isNew) {
     return {stored("LicenseFileName"), stored("InstallFileName")};
 }
 
-// After a save the pages hold the record as written.
-void RememberSavedRecord(const std::vector<ColumnValue>& row, long copy) {
+// After a save the pages hold the record as stored (`after`, read back in the
+// transaction that wrote it); the codes written are the ones typed.
+void RememberSavedRecord(const StoredRow& after, const std::vector<ColumnValue>& written, long copy,
+                         const RecordValues& values) {
     PageRecord& record = ShownPageRecord();
+    const std::map<std::string, std::string> typedCodes = {{"RegKey", values.regKey},
+                                                           {"KeyType1_Value", values.keyValues[0]},
+                                                           {"KeyType2_Value", values.keyValues[1]},
+                                                           {"KeyType3_Value", values.keyValues[2]}};
+    for (const ColumnValue& c : written) {
+        const auto code = typedCodes.find(c.column);
+        if (code != typedCodes.end()) {
+            record.plain[c.column] = code->second;
+        }
+    }
+    record.stored = after;
     record.loaded = true;
     record.copy = copy;
-    for (const ColumnValue& c : row) {
-        record.stored[c.column] = c.value;
-    }
+    record.protection = LoggedInProtection();
     RememberShownValues();
 }
 
@@ -361,78 +572,225 @@ void RefreshAfterSave(long long id, const std::string& title, bool listChanged) 
 }  // namespace
 
 namespace {
-int WriteLicenceRecord(long long& id) {
+// Nothing to save: no stored record on the pages and no field filled in.
+bool PageIsEmpty(long long id) {
     using namespace mainid;
-    if (RefuseSaveToReadOnlyCatalogue() || RefuseSaveToDamagedCatalogue()) {
-        return -1;  // nothing is asked or changed: every typed value stays
+    if (id > 0 && ShownPageRecord().loaded) {
+        return false;
     }
-    EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
-    std::string title = Field(kTitle);
+    for (int control : {kTitle, kDevice, kVersion, kLicenceFileName, kRegKey, kKeyValue1,
+                        kKeyValue2, kKeyValue3, kPurchaseDate, kOrderNumber, kSellerInfo,
+                        kSellerWebsite, kDownloadUrl, kInstallFileName}) {
+        const std::string text = Field(control);
+        if (!text.empty() && !(control == kTitle && text == kTitlePlaceholder)) {
+            return false;
+        }
+    }
+    return TextToDouble(CleanAmount(Field(kAmount))) == 0 && !EZ_GETCHECK(kMainForm, kExpires) &&
+           TrimBlanks(EZ_GETTEXT(kMainForm, kNotes)).empty();
+}
+
+// The title the record is saved under, asked for when the page has none (the
+// record is then stored as a new one); nothing when none was given.
+std::optional<std::string> TitleToSave(long long& id) {
+    std::string title = Field(mainid::kTitle);
     if (title == kTitlePlaceholder) {
         title.clear();
     }
-    if (title.empty()) {
-        bool cancelled = false;
-        const std::string answer = EZ_INPUTBOX(kMainForm, "Enter The Software Title",
-                                               "Creating a New License Record", "", cancelled);
-        title = TrimBlanks(answer);
-        if (cancelled || title.empty()) {
-            return -1;
-        }
-        EZ_SETTEXT(kMainForm, kTitle, answer);
-        id = 0;
+    if (!title.empty()) {
+        return title;
     }
-    const Untouched untouched(id);
-    RecordValues values = ReadPages();
-    values.title = title;
+    bool cancelled = false;
+    const std::string answer = EZ_INPUTBOX(kMainForm, "Enter The Software Title",
+                                           "Creating a New License Record", "", cancelled);
+    title = TrimBlanks(answer);
+    if (cancelled || title.empty()) {
+        return std::nullopt;
+    }
+    EZ_SETTEXT(kMainForm, mainid::kTitle, answer);
+    id = 0;
+    return title;
+}
 
-    // Untouched fields are kept as stored, so they are not checked again.
-    std::string ymd;
+// The date and amount as stored; false after telling the user what is wrong.
+// Untouched fields are kept as stored, so they are not checked again.
+bool CheckDateAndAmount(const Untouched& untouched, const RecordValues& values, std::string& ymd,
+                        std::string& amount) {
+    using namespace mainid;
     if (!values.purchaseDate.empty() && !untouched.Controls({kPurchaseDate})) {
         ymd = CompleteDate(values.purchaseDate);
         if (ymd.empty()) {
             EZ_MSGBOX(kMainForm, "Date Purchased is not valid", "Invalid Date Entered", "Okay");
             EZ_FOCUS(kMainForm, kPurchaseDate);
-            return -1;
+            return false;
         }
         EZ_SETTEXT(kMainForm, kPurchaseDate, YmdToMdy(ymd));
     }
-    const std::string amount = CleanAmount(values.amount);
+    amount = CleanAmount(values.amount);
     if (!amount.empty() && TextToDouble(amount) < 0 && !untouched.Controls({kAmount})) {
         EZ_MSGBOX(kMainForm, "Please Enter a value of $0.00 or greater for the purchase amount",
                   "Invalid Entry", "Okay");
         EZ_FOCUS(kMainForm, kAmount);
+        return false;
+    }
+    return true;
+}
+
+// The codes are enciphered under the catalogue's protection as it is now:
+// changed by another copy, the user gives the password again first (the list
+// then shows the codes under it). False when the user did not.
+bool ProtectionConfirmed() {
+    switch (ConfirmProtectionBeforeWriting(kMainForm)) {
+        case ProtectionCheck::Unchanged:
+            return true;
+        case ProtectionCheck::LoggedInAgain:
+            FillLicenceList();
+            return true;
+        case ProtectionCheck::Refused:
+            break;
+    }
+    return false;
+}
+
+// An update writes the columns the user changed (and the date of the change);
+// the others stay as they are stored, whoever wrote them.
+std::vector<ColumnValue> ChangedOnly(const std::vector<ColumnValue>& row,
+                                     const Untouched& untouched) {
+    std::vector<ColumnValue> changed;
+    for (const ColumnValue& c : row) {
+        const std::string column = c.column;
+        // The copy number is mended (at least 1) when it was stored otherwise.
+        const bool written = column == "copy" ? ShownPageRecord().stored[column] != c.value
+                                              : column == "ModifyDate" || !untouched.Column(column);
+        if (written) {
+            changed.push_back(c);
+        }
+    }
+    return changed;
+}
+
+// A copy that was asked for and not made: the record keeps the name it had.
+bool CopyFailed(const std::string& asked, const std::string& kept, const std::string& previous) {
+    return !asked.empty() && asked != kept && kept == previous;
+}
+
+struct SaveOutcome {
+    Written written = Written::No;
+    bool listChanged = false;
+    bool reload = false;  // the row holds more than the page wrote: show it as stored
+    bool fileNotAttached = false;
+};
+
+// Resolves, copies and writes the page; `title` and the checked date and amount
+// come from the steps before.
+SaveOutcome WritePage(long long& id, RecordValues values, const std::string& ymd,
+                      const std::string& amount) {
+    SaveOutcome outcome;
+    if (id > 0) {
+        FollowProtection(id);
+    }
+    const Untouched untouched(id);
+    WindowDisabled disabled;
+    ResolvedIds ids;
+    if (!ResolveIds(values, untouched, ids)) {
+        return outcome;
+    }
+    outcome.listChanged = ids.listChanged;
+    const bool isNew = id <= 0;
+    // The copies are made first, so the record names only a complete copy
+    // and the name it was stored under.
+    AttachmentNames names{values.licenceFile, values.installFile};
+    const AttachmentNames previous = StoredAttachmentNames(isNew);
+    const auto copies = StoreAttachments(names, previous);
+    outcome.fileNotAttached = CopyFailed(values.licenceFile, names.licence, previous.licence) ||
+                              CopyFailed(values.installFile, names.installer, previous.installer);
+    values.licenceFile = names.licence;
+    values.installFile = names.installer;
+    std::vector<ColumnValue> row = RowColumns(isNew, values, ids, ymd, amount);
+    if (!isNew) {
+        row = ChangedOnly(row, untouched);
+    }
+    StoredRow baseline = ShownPageRecord().stored;
+    CheckedWrite write(id, baseline);
+    outcome.written = write.Write(row);
+    if (outcome.written == Written::KeepBoth) {
+        // The page as a licence of its own, beside the one changed elsewhere.
+        ResolvedIds all;
+        long long added = 0;
+        if (ResolveIds(values, Untouched(0), all)) {
+            outcome.listChanged = outcome.listChanged || all.listChanged;
+            row = RowColumns(true, values, all, ymd, amount);
+            CheckedWrite insert(added, baseline);
+            outcome.written = insert.Write(row);
+        } else {
+            outcome.written = Written::No;
+        }
+        if (outcome.written == Written::Yes) {
+            id = added;
+            outcome.reload = true;
+            return outcome;
+        }
+    }
+    if (outcome.written != Written::Yes) {
+        DiscardAttachmentCopies(copies);
+        return outcome;
+    }
+    RememberSavedRecord(write.Stored(), row, isNew ? 1 : ShownPageRecord().copy, values);
+    outcome.reload = write.Merged();  // the page shows theirs beside the user's changes
+    return outcome;
+}
+
+int WriteLicenceRecord(long long& id) {
+    using namespace mainid;
+    if (RefuseSaveToReadOnlyCatalogue() || RefuseSaveToDamagedCatalogue()) {
+        return -1;  // nothing is asked or changed: every typed value stays
+    }
+    if (PageIsEmpty(id)) {
+        EZ_MSGBOX(kMainForm,
+                  "There is nothing to save: no licence is on the page.|Use Add to enter a new "
+                  "licence, or pick one in the list.",
+                  "Nothing to Save", "Okay");
+        EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, 0);
+        return 0;  // nothing is lost
+    }
+    EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Saving...");
+    const std::optional<std::string> title = TitleToSave(id);
+    if (!title) {
+        return -1;
+    }
+    RecordValues values = ReadPages();
+    values.title = *title;
+    std::string ymd;
+    std::string amount;
+    if (!CheckDateAndAmount(Untouched(id), values, ymd, amount)) {
         return -1;
     }
     values.licenceFile = values.licenceFile.empty() ? "" : FileNameOf(values.licenceFile);
     values.installFile = values.installFile.empty() ? "" : FileNameOf(values.installFile);
-
-    ResolvedIds ids;
-    {
-        WindowDisabled disabled;
-        if (!ResolveIds(values, untouched, ids)) {
-            return -1;
-        }
-        const bool isNew = id <= 0;
-        // The copies are made first, so the record names only a complete copy
-        // and the name it was stored under.
-        AttachmentNames names{values.licenceFile, values.installFile};
-        const auto copies = StoreAttachments(names, StoredAttachmentNames(isNew));
-        values.licenceFile = names.licence;
-        values.installFile = names.installer;
-        std::vector<ColumnValue> row = RowColumns(isNew, values, ids, ymd, amount);
-        for (ColumnValue& c : row) {
-            if (untouched.Column(c.column)) {
-                c.value = ShownPageRecord().stored.at(c.column);
-            }
-        }
-        if (!WriteRow(id, row)) {
-            DiscardAttachmentCopies(copies);
-            return -1;
-        }
-        RememberSavedRecord(row, isNew ? 1 : ShownPageRecord().copy);
+    if (!ProtectionConfirmed()) {
+        return -1;
     }
-    RefreshAfterSave(id, title, ids.listChanged);
+    const SaveOutcome outcome = WritePage(id, values, ymd, amount);
+    switch (outcome.written) {
+        case Written::Yes:
+            break;
+        case Written::KeepTheirs:
+            // The user's changes go; the page shows the record as stored.
+            LoadLicenceRecord(id);
+            EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Their Changes Kept");
+            return 0;
+        case Written::ProtectionChanged:
+            // Changed in the moment between the check and the write: asked
+            // again now; the user saves once more.
+            ProtectionConfirmed();
+            return -1;
+        default:
+            return -1;
+    }
+    RefreshAfterSave(id, *title, outcome.listChanged || outcome.reload);
+    if (outcome.fileNotAttached) {
+        EZ_SETSBTEXT(kMainForm, kStatusBar, 2, "Record Saved, File Not Attached");
+    }
     return 0;
 }
 }  // namespace

@@ -62,6 +62,12 @@ std::vector<std::string> ParseCsvLine(std::string_view line, char separator) {
     return values;
 }
 
+void SplitCsvLine(std::string_view line, char separator, std::vector<std::string_view>& values) {
+    values.clear();
+    ScanCsvLine(line, separator,
+                [&values](std::string_view value) { values.push_back(TrimView(value)); });
+}
+
 std::size_t CountCsvFields(std::string_view line, char separator) {
     std::size_t count = 0;
     ScanCsvLine(line, separator, [&count](std::string_view) { ++count; });

@@ -13,5 +13,8 @@
 // The values of `line` (without its line end) in order; an empty line gives none.
 std::vector<std::string> ParseCsvLine(std::string_view line, char separator = ',');
 
+// The values ParseCsvLine gives, as views into `line`, into `values`.
+void SplitCsvLine(std::string_view line, char separator, std::vector<std::string_view>& values);
+
 // The number of values ParseCsvLine would give, without building them.
 std::size_t CountCsvFields(std::string_view line, char separator = ',');

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "attachments/attachments.h"
 #include "base/platform_paths.h"
-#include "csv/csv_line.h"
-#include "csv/text_lines.h"
 #include "entry/import_window.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -17,13 +16,12 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-long long LineEnds(std::string_view content) {
-    if (EndsLinesWithCr(content)) {
-        return static_cast<long long>(std::count(content.begin(), content.end(), '\r'));
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += (joined.empty() ? "" : ", ") + name;
     }
-    long long lines = 0;
-    ForEachTextLine(content, [&lines](std::string_view) { ++lines; });
-    return lines;
+    return joined;
 }
 }  // namespace
 
@@ -75,33 +73,57 @@ ImportFileCheck CheckImportPath(const std::string& path) {
 }
 
 ImportFileCheck CheckImportContent(std::string_view content) {
+    return CheckImportPlan(ReadImportPlan(content, AttachmentFolder()));
+}
+
+ImportFileCheck CheckImportPlan(const ImportPlan& plan) {
     ImportFileCheck check;
-    if (content.empty()) {
-        check.message = "File is empty or does not contain Quoted-comma-separated columns";
+    if (plan.refused()) {
+        check.message = plan.refusal;
         return check;
     }
-    const long long ends = LineEnds(content);
-    if (ends == 0) {
-        check.message = "File has no data";
-        return check;
-    }
-    bool allTen = true;
-    ForEachTextLine(content, [&allTen](std::string_view line) {
-        allTen = allTen && CountCsvFields(line) == kImportFieldCount;
-    });
-    if (!allTen) {
-        check.message = "Columns are not Correct";
-        return check;
-    }
-    check.result = ends;
+    check.result = plan.hasHeader
+                       ? static_cast<long long>(plan.records.size() + plan.unreadable.size())
+                       : plan.lineEnds;
     check.message = "File Appears to be Correct";
     return check;
 }
 
-long long CheckImportFile(bool showMessages) {
-    const ImportFileCheck check = CheckImportPath(EZ_GETTEXT(kImportForm, importid::kFile));
-    if (showMessages && !check.message.empty()) {
-        EZ_MSGBOX("", check.message, "File Check Failed", "Ok");
+std::string ImportReport(const ImportPlan& plan) {
+    if (plan.refused()) {
+        return plan.refusal + (plan.refusalDetail.empty() ? "" : "||" + plan.refusalDetail);
     }
-    return check.result;
+    std::string report = "File Appears to be Correct";
+    const std::size_t lines = plan.records.size() + plan.unreadable.size();
+    if (plan.hasHeader || !plan.unreadable.empty()) {
+        report += "||" + std::to_string(plan.records.size()) + " of " + std::to_string(lines) +
+                  " licences can be imported.";
+    }
+    if (!plan.unknownColumns.empty()) {
+        report += "||Columns not known, left out: " + JoinNames(plan.unknownColumns);
+    }
+    if (!plan.unreadable.empty()) {
+        report += "||" + std::to_string(plan.unreadable.size()) + " lines cannot be read:|" +
+                  DescribeUnreadable(plan.unreadable);
+    }
+    if (!plan.notes.empty()) {
+        report += "||Left out:|" + JoinNames(plan.notes);
+    }
+    return report;
+}
+
+long long CheckImportFile(bool showMessages) {
+    const std::string path = EZ_GETTEXT(kImportForm, importid::kFile);
+    if (!FileExists(path)) {
+        return -1;
+    }
+    ImportFileContent content;
+    int error = 0;
+    const bool read = ReadImportFile(path, content, error);
+    const ImportPlan plan = ReadImportPlan(read ? content.View() : "", AttachmentFolder());
+    if (showMessages) {
+        EZ_MSGBOX("", ImportReport(plan), plan.refused() ? "File Check Failed" : "Verify Format",
+                  "Ok");
+    }
+    return CheckImportPlan(plan).result;
 }

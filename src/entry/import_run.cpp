@@ -3,30 +3,23 @@
 #include <chrono>
 #include <string_view>
 
+#include "attachments/attachments.h"
 #include "base/app_context.h"
 #include "base/platform_paths.h"
 #include "base/sql_error_log.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/writable_check.h"
-#include "csv/csv_line.h"
-#include "csv/text_lines.h"
 #include "db/engine/sl.h"
 #include "entry/import_check.h"
+#include "entry/import_store.h"
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
-#include "protection/code_cipher.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Every value is bound: a field can hold any text, quotes included.
-constexpr const char* kInsertSql =
-    "INSERT INTO licenses (title, version, RegKey, Purchase_Date, OrderNumber, PurchaseAmt, "
-    "Seller_Info, Seller_Website, download_url, Comments, CategoryID, CreateDate) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr std::size_t kCodeField = 2;
 // The window is repainted this often while lines are imported.
 constexpr auto kRepaintEvery = std::chrono::milliseconds(50);
 
@@ -56,36 +49,6 @@ class RunningImport {
     RunningImport& operator=(const RunningImport&) = delete;
 };
 
-// A line is inserted in one statement, its code already enciphered when the
-// catalogue has a password: no plain code is ever written.
-bool InsertLine(std::string_view line) {
-    std::vector<std::string> fields = ParseCsvLine(line, ',');
-    if (fields.size() != kImportFieldCount) {
-        return false;
-    }
-    std::vector<SlBound> values;
-    values.reserve(kImportFieldCount + 2);
-    if (!CurrentPassword().empty() && !fields[kCodeField].empty()) {
-        fields[kCodeField] = EncryptCode(fields[kCodeField], CurrentPassword());
-    }
-    for (std::string& field : fields) {
-        values.push_back(SlBound{std::move(field), true, false});
-    }
-    values.push_back(slBuildBindDat("1"));
-    values.push_back(slBuildBindDat(App().startDate));
-    return slExeBind(kInsertSql, values, "E") == 0;
-}
-
-// What was imported so far is kept before the user is asked anything.
-bool CommitSoFar() {
-    if (slCommit() != 0) {
-        ReportSqlError("COMMIT");
-        slRollback();
-        return false;
-    }
-    return true;
-}
-
 bool ContinueAfterFailure(long long record) {
     return EZ_MSGBOX(kImportForm,
                      "Failed to Import Record# " + std::to_string(record) + "||Continue?{S}",
@@ -103,25 +66,45 @@ void ShowProgress(long long count, long long total, Clock::time_point& painted) 
     EZ_DOEVENTS(1);
 }
 
-// Imports the lines in order; false when it stopped before the end.
-bool ImportLines(const std::vector<std::string_view>& lines, long long total, long long& count) {
+// Stores the licences in order; false when it stopped before the end.
+bool ImportRecords(const ImportPlan& plan, long long& count) {
     RunningImport guard;
     Clock::time_point painted = Clock::now();
-    if (slBegin() != 0) {
-        ReportSqlError("BEGIN");
-        return false;
-    }
-    for (std::string_view line : lines) {
-        ++count;
-        if (!InsertLine(line)) {
-            if (!CommitSoFar() || !ContinueAfterFailure(count) || slBegin() != 0) {
-                return false;
-            }
-        }
+    const auto total = static_cast<long long>(plan.records.size());
+    ImportStoreHooks hooks;
+    hooks.progress = [&](std::size_t done) {
+        count = static_cast<long long>(done);
         ShowProgress(count, total, painted);
+    };
+    hooks.goOnAfterFailure = [&](const ImportRecord&, std::size_t number) {
+        count = static_cast<long long>(number);
+        return ContinueAfterFailure(count);
+    };
+    const ImportStoreResult result = StoreImportRecords(plan.records, !plan.hasHeader, hooks);
+    if (result.complete) {
+        EZ_SETPROGRESS(kImportForm, importid::kProgress, 100);
     }
-    EZ_SETPROGRESS(kImportForm, importid::kProgress, 100);
-    return CommitSoFar();
+    return result.complete;
+}
+
+// A file that cannot be imported is told, and the window stays.
+int Refuse(const std::string& text) {
+    EZ_MSGBOX(kImportForm, text + "{!}", "Import Failed", "Okay");
+    EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Nothing was imported");
+    return -1;
+}
+
+// Lines that cannot be read: the user is asked once whether the others are
+// imported without them.
+bool SkipUnreadable(const ImportPlan& plan) {
+    if (plan.unreadable.empty()) {
+        return true;
+    }
+    const std::string question =
+        std::to_string(plan.unreadable.size()) + " lines of the file cannot be read:|" +
+        DescribeUnreadable(plan.unreadable) + "||Skip them and import the other " +
+        std::to_string(plan.records.size()) + " licences? No imports nothing.{?}";
+    return EZ_MSGBOX(kImportForm, question, "Lines That Cannot Be Read", "YN") == 1;
 }
 }  // namespace
 
@@ -150,26 +133,32 @@ int RunImport() {
     if (RefuseSaveToReadOnlyCatalogue()) {
         return -1;
     }
-    // The file is read once: a file that does not exist or fails the check
-    // closes the window without a word; one that exists but cannot be read is
-    // told.
+    // No earlier import's count stays once this one has begun.
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, "");
     const std::string path = EZ_GETTEXT(kImportForm, importid::kFile);
     if (!FileExists(path)) {
-        return 0;
+        return Refuse("There is no file " + path);
     }
     ImportFileContent content;
     int error = 0;
     if (!ReadImportFile(path, content, error)) {
-        EZ_MSGBOX(kImportForm, "Unable to Open " + path + " (" + std::to_string(error) + ")",
-                  "Import Failed", "Okay");
-        return 0;
+        return Refuse("Unable to Open " + path + " (" + std::to_string(error) + ")");
     }
-    const long long total = CheckImportContent(content.View()).result;
-    if (total < 0) {
-        return 0;
+    const ImportPlan plan = ReadImportPlan(content.View(), AttachmentFolder());
+    if (plan.refused()) {
+        return Refuse(ImportReport(plan));
+    }
+    if (plan.records.empty()) {
+        return Refuse(plan.unreadable.empty() ? "The file holds no licence under its first line"
+                                              : "No line of the file can be read:|" +
+                                                    DescribeUnreadable(plan.unreadable));
+    }
+    if (!SkipUnreadable(plan)) {
+        EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Nothing was imported");
+        return -1;
     }
     long long count = 0;
-    if (!ImportLines(SplitTextLines(content.View()), total, count)) {
+    if (!ImportRecords(plan, count)) {
         EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Failed to Import All Records");
         return -1;
     }

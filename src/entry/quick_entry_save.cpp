@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "catalogue/detail_view.h"
+#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
@@ -15,6 +16,7 @@
 #include "entry/quick_entry_checks.h"
 #include "entry/quick_entry_form.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
@@ -168,6 +170,15 @@ std::optional<long long> StoreLicence(const TypedLicence& t, const std::string& 
         failure = FailureOf("BEGIN IMMEDIATE");
         return std::nullopt;
     }
+    // The code was enciphered under the protection checked before: changed
+    // since by another copy, nothing is written.
+    if (!ProtectionUnchanged()) {
+        slRollback();
+        failure = {"",
+                   "the catalogue's password was changed by another copy of the program; "
+                   "save again to give it"};
+        return std::nullopt;
+    }
     std::optional<long long> swid;
     if (const auto categoryId = CategoryId(t.category, failure)) {
         swid = InsertLicence(t, *categoryId, ymd, amount, failure);
@@ -182,12 +193,16 @@ std::optional<long long> StoreLicence(const TypedLicence& t, const std::string& 
     return swid;
 }
 
-// The main window's current record becomes the new licence, its detail page
-// showing it (one row: the list itself is rebuilt when the form closes),
+// The main window's list (and its count) shows the new licence at once, and
+// its current record becomes the new licence, its detail page showing it,
 // unless its pages hold edits not yet saved: those keep their own record, so a
 // later save there cannot write them over the new row.
 void MakeCurrentInMainWindow(long long swid) {
-    if (!EZ_ISFORM(kMainForm) || EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0) {
+    if (!EZ_ISFORM(kMainForm)) {
+        return;
+    }
+    FillLicenceList();
+    if (EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0) {
         return;
     }
     LoadLicenceRecord(swid);  // slot 2 and the pages name the new row
@@ -231,6 +246,10 @@ int SaveQuickEntry() {
         return Refuse("Please Enter a value of $0.00 or greater for the purchase amount", kAmount);
     }
 
+    if (ConfirmProtectionBeforeWriting(kQuickEntryForm) == ProtectionCheck::Refused) {
+        ShowStatus("Not Saved");
+        return -1;  // every typed value stays for another try
+    }
     std::optional<long long> swid;
     Failure failure;
     {
@@ -239,7 +258,9 @@ int SaveQuickEntry() {
         swid = StoreLicence(t, ymd, amount, failure);
     }
     if (!swid) {
-        LogSqlError(failure.statement);
+        if (!failure.statement.empty()) {
+            LogSqlError(failure.statement);
+        }
         ShowStatus("Not Saved");
         EZ_MSGBOX(kQuickEntryForm, "The licence could not be saved: " + failure.reason + "{!}",
                   "Quick Entry", "Okay");

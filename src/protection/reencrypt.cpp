@@ -13,6 +13,7 @@
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "protection/password_store.h"
+#include "protection/protection_stamp.h"
 #include "protection/sodium/sodium_seam.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -298,6 +299,7 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
         ReportSqlError("COMMIT");
         return -1;
     }
+    TakeProtectionStamp();  // this copy moved the codes: the new key is its own
     // The codes are safe now; compacting only drops the free pages, so a
     // failure here changes nothing that was written. (Space freed inside a
     // page was already overwritten: secure deletion.) Its working copy stays
@@ -310,6 +312,11 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
 }
 
 int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKeyRow) {
+    // Another copy may have moved the codes to its own key since this one
+    // logged in: deciphered under the old one, every code would be lost.
+    if (ConfirmProtectionBeforeWriting("PREFERENCES") == ProtectionCheck::Refused) {
+        return -1;
+    }
     SetLockedForms(true);
     EZ_FORM(kChangeEncryptionForm, "", "Change DB Encryption", 0, 0, 57, 6, "CDT");
     EZ_SETPROGRESS(kChangeEncryptionForm, changeencryptionid::kProgressBar, 0);

@@ -5,6 +5,7 @@
 #include "catalogue/licence_list.h"
 #include "protection/code_cipher.h"
 #include "protection/login.h"
+#include "protection/protection_stamp.h"
 
 void ResetProgramState() {
     ResetAppContext();
@@ -12,4 +13,5 @@ void ResetProgramState() {
     ResetListState();
     ResetAttachmentState();
     ResetLoginState();
+    ForgetProtectionStamp();
 }

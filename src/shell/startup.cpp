@@ -22,7 +22,9 @@
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "protection/password_session.h"
+#include "protection/protection_stamp.h"
 #include "shell/form_registry.h"
+#include "shell/start_marker.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -32,6 +34,8 @@ constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
 
 // Set by each start: it ended with a fatal message.
 bool startFailed = false;
+// Set by each start: it noted the catalogue it opens (see start_marker.h).
+bool startMarked = false;
 
 void DefineToolkitDefaults() {
     EZ_SETIMAGEFOLDER("Graphics");
@@ -124,6 +128,31 @@ bool HoldsNoTable() {
     return none;
 }
 
+// A catalogue that made the last start die is opened again only when the user
+// says so; otherwise the default catalogue is opened instead, and when it was
+// the default catalogue the start ends. False when the start is to end.
+bool AgreeToOpenAfterDiedStart() {
+    AppContext& app = App();
+    if (CatalogueOfDiedStart(app.settingsFile) != app.currentDatabase) {
+        return true;
+    }
+    const int answer = EZ_MSGBOX("",
+                                 "The last start of the program ended while it opened the "
+                                 "catalogue|" +
+                                     app.currentDatabase + "||Open it again?{?}",
+                                 "Catalogue Not Opened Last Time", "YN");
+    if (answer == 1) {
+        return true;
+    }
+    const std::string defaultFolder = FolderOf(app.settingsFile) + "databases/";
+    if (app.currentDatabase == defaultFolder + "Korvane.db3") {
+        return false;  // the note stays: the next start asks again
+    }
+    app.dataFolder = defaultFolder;
+    app.currentDatabase = DefaultCatalogue();
+    return AgreeToOpenAfterDiedStart();
+}
+
 int OpenOrCreateCurrentDatabase() {
     if (FileExists(App().currentDatabase)) {
         const int opened = slOpen(App().currentDatabase, "E0");
@@ -166,12 +195,22 @@ int InitSession() {
     if (app.currentDatabase.empty()) {
         app.currentDatabase = DefaultCatalogue();
     }
+    if (!AgreeToOpenAfterDiedStart()) {
+        ShowFatalMessage("The catalogue " + app.currentDatabase +
+                         " was not opened.||Processing Cannot Continue{i}");
+        return -1;
+    }
+    MarkStartOn(app.settingsFile, app.currentDatabase);
+    startMarked = true;
 
     const int opened = OpenOrCreateCurrentDatabase();
     if (opened != 0) {
-        ShowFatalMessage(
-            "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=" +
-            SignedNumberText(opened) + "){i}");
+        // The file is named, with the engine's reason, so the user can see
+        // what stands there (a folder, a pipe, a link that leads nowhere).
+        const std::string reason = opened > 0 ? "|" + slGetError() : "";
+        ShowFatalMessage("ERROR! Unable to Open the Database!|" + app.currentDatabase + reason +
+                         "||Processing Cannot Continue. (Error=" + SignedNumberText(opened) +
+                         "){i}");
         return -1;
     }
 
@@ -185,8 +224,10 @@ int InitSession() {
     }
     LoadSettingsRow(true);
     if (LoginToLoadedCatalogue() == kLoginGivenUp) {
+        TellWhyLoginEndsProgram();
         return 0;  // the program ends; the settings file is left as it was
     }
+    TakeProtectionStamp();
 
     RememberCurrentDatabase();
     return 0;
@@ -197,8 +238,12 @@ void StartUp() {
     InstallMainMenuHandlers();
     DefineToolkitDefaults();
     InitialiseCryptography();
+    startMarked = false;
     const int result = InitSession();
     startFailed = result != 0;
+    if (startMarked && (result != 0 || App().loginResult == kLoginGivenUp)) {
+        ClearStartMarker(App().settingsFile);  // ended with a word, not a crash
+    }
     if (result != 0) {
         // The fatal message has been shown; no window is built for a failed start.
         ReleaseCryptography();
@@ -219,6 +264,8 @@ void StartUp() {
     EZ_SETUSERDATA("MAIN", 1, 0);
     EZ_SETUSERDATA("MAIN", 2, 0);
     CheckOpenedCatalogue();
+    // The window is up and its list drawn: this catalogue does not kill a start.
+    ClearStartMarker(App().settingsFile);
     ShowExpiryNotice();
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");

@@ -58,6 +58,10 @@ TEST_F(InAugust2014, YmdToMdyFormatsStoredDates) {
     EXPECT_EQ(YmdToMdy("20140831"), "08/31/2014");
     EXPECT_EQ(YmdToMdy("20151231"), "12/31/2015");
     EXPECT_EQ(YmdToMdy(""), "08-31-2014");
+    // A stored date that is not eight digits is shown as it is stored.
+    for (const char* stored : {"2021-03-15", "3/15/2021", "2014083", "201408311", "2014o831"}) {
+        EXPECT_EQ(YmdToMdy(stored), stored);
+    }
 }
 
 TEST(Amounts, FormattedWithThousandsAndCents) {

@@ -81,7 +81,7 @@ class ExportTest : public CatalogueTest {
         const std::string out = scratch + "read.out";
         WriteFile(script,
                   "import csv, sys\n"
-                  "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                  "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
                   "    for row in csv.reader(f):\n"
                   "        print('\\t'.join(x.encode('utf-8').hex() for x in row))\n");
         const std::string command = "python3 '" + script + "' '" + path + "' > '" + out + "'";
@@ -112,7 +112,7 @@ TEST_F(ExportTest, TheListedLicencesAreWrittenFieldForField) {
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(Root() + "out/.licences.csv.part"));
     const std::string bytes = ReadFile(target);
-    EXPECT_EQ(bytes.substr(0, 7), "Title,V");
+    EXPECT_EQ(bytes.substr(0, 10), "\xEF\xBB\xBFTitle,V") << "UTF-8 with a byte-order mark";
     EXPECT_NE(bytes.find("\r\n"), std::string::npos);
 
     const Rows rows = ReadWithPython(target, Root());
@@ -143,6 +143,28 @@ TEST_F(ExportTest, TheListedLicencesAreWrittenFieldForField) {
         "first line\r\nsecond, \"quoted\" line"};
     EXPECT_EQ(rows[1], expected);
     EXPECT_EQ(Status(1), "1 Licences Exported");
+}
+
+TEST_F(ExportTest, AWorkbookIsOfferedAndWrittenForItsUserAlone) {
+    const std::string workbook = Root() + "out/licences.xlsx";
+    Dialogs().expectSaveFile(workbook).expectSaveFile(target);
+    ASSERT_TRUE(user.menu(kMainForm, kExportMenu));
+    ASSERT_TRUE(user.menu(kMainForm, kExportMenu));
+    const auto dialogs = Dialogs().raisedOf(DialogKind::SaveFile);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_NE(dialogs[0].filter.find("*.xlsx"), std::string::npos) << dialogs[0].filter;
+    EXPECT_EQ(ReadFile(workbook).substr(0, 2), "PK") << "a workbook is a zip archive";
+    for (const std::string& file : {workbook, target}) {
+        const auto permissions = std::filesystem::status(file).permissions();
+        EXPECT_EQ(permissions & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << file << ": the codes are in plain text";
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Root() + "out")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "no temporary is left";
 }
 
 TEST_F(ExportTest, ACancelledFileDialogWritesNothing) {

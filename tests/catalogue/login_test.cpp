@@ -142,13 +142,14 @@ TEST_F(LoginTest, AWrongPasswordIsToldAndTheBoxEmptied) {
 struct RefusedLogin {
     const char* name;
     std::vector<Answer> answers;
+    bool toldWhy = false;  // the end after wrong passwords is explained
 };
 
 // Three wrong passwords, Cancel and the close box all end the program before
 // anything of the catalogue is shown, and the settings file stays untouched.
 TEST_F(LoginTest, ARefusedLoginAtStartEndsTheProgramWithoutWritingSettings) {
     const RefusedLogin cases[] = {
-        {"three wrong", {Typed("a"), Typed("b"), Typed("c")}},
+        {"three wrong", {Typed("a"), Typed("b"), Typed("c")}, true},
         {"cancel", {Answer{Answer::Cancel, ""}}},
         {"close box", {Answer{Answer::Close, ""}}},
         {"wrong then cancel", {Typed("wrong"), Answer{Answer::Cancel, ""}}},
@@ -164,7 +165,11 @@ TEST_F(LoginTest, ARefusedLoginAtStartEndsTheProgramWithoutWritingSettings) {
         WriteFile(ProgramFolder() + "kv.ini", "[KEEP]\nX=1\n");
         loginsShown_ = 0;
         AnswerLogins({refused.answers});
+        if (refused.toldWhy) {
+            Dialogs().expectMessage("Wrong Password", "wrong three times", 1);
+        }
         StartWith(kPassword);
+        EXPECT_EQ(Dialogs().pending(), 0u);
         EXPECT_EQ(loginsShown_, 1);
         EXPECT_FALSE(EZ_ISFORM(kMainForm));
         EXPECT_FALSE(EZ_ISFORM(kLoginForm));
@@ -206,7 +211,9 @@ TEST_F(LoginAtOpenTest, TheThirdWrongPasswordOfTheRunEndsIt) {
     ASSERT_TRUE(EZ_ISFORM(kMainForm));
     EXPECT_EQ(FailedLogins(), 2);
     const std::string settingsBefore = Settings();
-    OpenOther();
+    Dialogs().expectOpenFile(Other()).expectMessage("Wrong Password", "wrong three times", 1);
+    ASSERT_TRUE(user.menu(kMainForm, kOpenMenu));
+    EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(FailedLogins(), 3);
     EXPECT_FALSE(EZ_ISFORM(kMainForm));
     EXPECT_FALSE(EZ_ISFORM(kLoginForm));

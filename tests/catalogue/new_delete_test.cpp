@@ -143,9 +143,8 @@ TEST_F(NewDeleteTest, DetailPageDeletionNamesTheCopyAndClearsThePage) {
     EXPECT_EQ(Slot(mainslot::kShownRecord), 0);
     EXPECT_EQ(Text(kTitle), "");
 
-    // A Save now has no record to aim at: it asks for a title like a new
-    // record, and a cancelled question writes nothing.
-    Dialogs().expectInputCancel();
+    // A Save now has no licence to save: it says so and writes nothing.
+    Dialogs().expectMessage("Nothing to Save", "no licence is on the page", 1);
     PressSave();
     EXPECT_EQ(LicenceCount(), 2);
     EXPECT_EQ(Dialogs().pending(), 0u);

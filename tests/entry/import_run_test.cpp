@@ -84,13 +84,36 @@ TEST_F(ImportTest, StoresApostrophesAndQuotesByteForByte) {
     EXPECT_EQ(Stored(ids[1], "title"), "x'); DROP TABLE licenses; --");
 }
 
-TEST_F(ImportTest, ACheckThatFailsImportsNothingAndClosesTheWindow) {
+TEST_F(ImportTest, ARefusedFileIsToldImportsNothingAndTheWindowStays) {
     OpenImportWindow();
-    Choose(ImportFile(Line("A") + "\r\n\r\n" + Line("B") + "\r\n"));
+    // An earlier import's count does not stay in the status bar.
+    Choose(ImportFile(Line("A") + "\r\n", "good.csv"));
     PressImport();
-    EXPECT_TRUE(Dialogs().raised().empty());
-    EXPECT_FALSE(EZ_ISFORM(kImportForm));
-    EXPECT_EQ(LicenceCount(), 0);
+    ASSERT_EQ(Status(2), "1 Record(s) Imported");
+    ASSERT_TRUE(user.menu(kMainForm, 9025));
+    const struct {
+        const char* what;
+        std::string content;
+        const char* told;
+    } cases[] = {
+        {"a blank line", Line("B") + "\r\n\r\n" + Line("C") + "\r\n", "Line 2 has 0 fields"},
+        {"no title column", "Version,Notes\r\n1.0,x\r\n", "no Title column"},
+        {"an unclosed quote", "Title,Notes\r\nB,\"open\r\n", "Line 2: the quote"},
+        {"no line readable", "Title,Amount\r\n,1\r\nC,-4\r\n", "Line 3, Amount"},
+        {"only a header", "Title,Notes\r\n", "holds no licence under its first line"},
+        {"no such file", "", "There is no file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Choose(c.content.empty() ? WorkFolder() + "missing.csv" : ImportFile(c.content));
+        Dialogs().expectMessage("Import Failed", c.told, 1);
+        PressImport();
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_TRUE(EZ_ISFORM(kImportForm));
+        EXPECT_EQ(LicenceCount(), 1);
+        EXPECT_EQ(Status(2), "");
+        EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1), "Nothing was imported");
+    }
 }
 
 TEST_F(ImportTest, WithNoCatalogueOpenTheWindowStays) {

@@ -54,29 +54,38 @@ TEST_F(ImportTest, VerifyTellsWhatTheCheckFound) {
         const char* what;
         std::string content;
         const char* message;
+        bool passes;
+        const char* detail;  // also in the text, naming the line at fault
     };
     const std::vector<Case> cases = {
-        {"empty", "", "File is empty or does not contain Quoted-comma-separated columns"},
-        {"CR LF", ten + "\r\n" + ten + "\r\n", "File Appears to be Correct"},
-        {"CR", ten + "\r" + ten, "File Appears to be Correct"},
-        {"LF only", ten + "\n" + ten + "\n", "File Appears to be Correct"},
-        {"one line without an end", ten, "File Appears to be Correct"},
-        {"only Ctrl-Z", "\x1a", "File has no data"},
-        {"a blank line between records", ten + "\r\n\r\n" + ten + "\r\n",
-         "Columns are not Correct"},
-        {"a blank line in an LF file", ten + "\n\n" + ten + "\n", "Columns are not Correct"},
-        {"nine fields (no comments, no quotes)", "a,b,c,d,e,f,g,h,i,\r\n",
-         "Columns are not Correct"},
-        {"LF alone stays in a CR file's line", ten + "\n" + ten + "\r\n",
-         "Columns are not Correct"},
-        {"text past Ctrl-Z is not read", ten + "\r\n\x1agarbage\r\n", "File Appears to be Correct"},
+        {"empty", "", "File is empty or does not contain Quoted-comma-separated columns", false,
+         ""},
+        {"CR LF", ten + "\r\n" + ten + "\r\n", "File Appears to be Correct", true, ""},
+        {"CR", ten + "\r" + ten, "File Appears to be Correct", true, ""},
+        {"LF only", ten + "\n" + ten + "\n", "File Appears to be Correct", true, ""},
+        {"one line without an end", ten, "File Appears to be Correct", true, ""},
+        {"only Ctrl-Z", "\x1a", "File has no data", false, ""},
+        {"a blank line between records", ten + "\r\n\r\n" + ten + "\r\n", "Columns are not Correct",
+         false, "Line 2 has 0 fields"},
+        {"a blank line in an LF file", ten + "\n\n" + ten + "\n", "Columns are not Correct", false,
+         "Line 2 has 0 fields"},
+        {"nine fields and a comma get an empty tenth", "a,b,c,d,e,f,g,h,i,\r\n",
+         "File Appears to be Correct", true, ""},
+        {"nine fields without a comma", ten + "\r\na,b,c,d,e,f,g,h,i\r\n",
+         "Columns are not Correct", false, "Line 2 has 9 fields"},
+        {"LF alone stays in a CR file's line", ten + "\n" + ten + "\r\n", "Columns are not Correct",
+         false, "Line 1 has 19 fields"},
+        {"text past Ctrl-Z is not read", ten + "\r\n\x1agarbage\r\n", "File Appears to be Correct",
+         true, ""},
     };
     for (const Case& c : cases) {
         Choose(ImportFile(c.content));
-        Dialogs().expectMessage("File Check Failed", c.message, 1);
+        Dialogs().expectMessage(c.passes ? "Verify Format" : "File Check Failed", c.message, 1);
         PressVerify();
         ASSERT_EQ(Dialogs().pending(), 0u) << c.what;
-        EXPECT_EQ(Dialogs().raised().back().text, c.message) << c.what;
+        const std::string text = Dialogs().raised().back().text;
+        EXPECT_EQ(text.rfind(c.message, 0), 0u) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.detail), std::string::npos) << c.what << ": " << text;
         EXPECT_EQ(Dialogs().raised().back().form, "") << c.what;
     }
 }

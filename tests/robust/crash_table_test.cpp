@@ -31,6 +31,7 @@
 #include "protection/reencrypt.h"
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
+#include "shell/start_marker.h"
 
 extern char** environ;
 
@@ -385,6 +386,14 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         EZ_SETENTRYPOINTS(FormDesign, FormEvents);
         if (op_ != Op::Create) {
             AnswerLogin(storedPassword_);
+        }
+        // A start killed before its window was up left its note: the next
+        // start asks before it opens the catalogue again.
+        for (const std::string& folder : {ProgramFolder(), AppDataFolder()}) {
+            if (fs::exists(StartMarkerFile(folder + "kv.ini"))) {
+                Dialogs().expectMessage("Catalogue Not Opened Last Time", DatabasePath(), 1);
+                break;
+            }
         }
         StartProgram();
         ASSERT_TRUE(EZ_ISFORM(kMainForm));

@@ -233,8 +233,8 @@ TEST_F(StartUpTest, DefaultDatabaseThatIsNoDatabaseEndsWithTheThirdFatalMessage)
     const std::string content(4096, 'x');
     fs::create_directories(ProgramDataFolder());
     WriteFile(DefaultDatabase(), content);
-    StartExpectingFatal(
-        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error= 26)");
+    StartExpectingFatal("ERROR! Unable to Open the Database!|" + DefaultDatabase() +
+                        "|file is not a database||Processing Cannot Continue. (Error= 26)");
     EXPECT_EQ(ReadFile(DefaultDatabase()), content) << "the file is not overwritten";
     EXPECT_EQ(IniRead(ProgramIni(), "LASTDB", "DB", "-"), "-");
     EXPECT_EQ(IniRead(ProgramIni(), "LASTDATE", "DB", "-"), "-");
@@ -245,8 +245,8 @@ TEST_F(StartUpTest, DefaultDatabaseThatIsNoDatabaseEndsWithTheThirdFatalMessage)
 TEST_F(StartUpTest, FailingSchemaReportsTheStatementThenTheThirdFatalMessage) {
     fs::create_directories(DefaultDatabase() + "-journal");
     Dialogs().expectMessage("SQL Statement: CREATE TABLE licenses");
-    StartExpectingFatal(
-        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=-1)");
+    StartExpectingFatal("ERROR! Unable to Open the Database!|" + DefaultDatabase() +
+                        "||Processing Cannot Continue. (Error=-1)");
     ASSERT_EQ(Dialogs().raised().size(), 2u);
     const std::string log = ReadFile(WorkFolder() + "!kvLog.txt");
     EXPECT_EQ(log.rfind("08-31-2014 : 10:15:30 - CREATE TABLE licenses (", 0), 0u) << log;
@@ -313,8 +313,8 @@ TEST_F(StartUpTest, CreationCutOffPartWayIsBuiltWholeByTheNextStart) {
     };
     slSetStatementFault(failAt("system"));
     Dialogs().expectMessage("SQL Statement: CREATE TABLE system");
-    StartExpectingFatal(
-        "ERROR! Unable to Open the Database!||Processing Cannot Continue. (Error=-1)");
+    StartExpectingFatal("ERROR! Unable to Open the Database!|" + DefaultDatabase() +
+                        "||Processing Cannot Continue. (Error=-1)");
     slSetStatementFault({});
     ASSERT_TRUE(fs::exists(DefaultDatabase()));
     ASSERT_EQ(slOpen(DefaultDatabase(), "E"), 0);

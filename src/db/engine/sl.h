@@ -73,7 +73,8 @@ int slGetErrorNumber();
 std::string slDamage();
 int slIsTableNameValid(const std::string& name);
 // For tests of what a failure part way leaves behind: called with the text of
-// each statement slExe and slExeBind are about to run; a non-zero answer fails
+// each statement slExe and slExeBind are about to run (and of the trial write
+// of slCheckWritable); a non-zero answer fails
 // that statement with this error number, as if the engine had. An empty
 // function removes it.
 void slSetStatementFault(std::function<int(const std::string&)> fault);
@@ -86,4 +87,6 @@ int slSetFunction(const std::string& name, SlTextFunction function);
 // Transactions for callers that write several statements as one change.
 int slBegin();
 int slCommit();
+// Without a transaction open (never begun, or already rolled back by the
+// engine itself) nothing is done and the last failure is kept.
 int slRollback();

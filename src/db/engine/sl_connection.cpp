@@ -2,6 +2,11 @@
 // connection (open, close, transactions, table existence, insert id).
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "db/engine/sl.h"
 #include "db/engine/sl_state.h"
 
@@ -45,6 +50,24 @@ int CheckReadable(sqlite3* db) {
     }
     sqlite3_finalize(statement);
     return rc;
+}
+
+// The engine makes a new file readable by everyone the umask allows; a new
+// catalogue holds codes, so it is made first, empty and readable by its user
+// alone (the engine takes an empty file as a new database). A name that exists,
+// a link included, is left to the engine as it is.
+void CreateMissingFilePrivately(const std::string& file) {
+#ifndef _WIN32
+    if (file == ":memory:") {
+        return;
+    }
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+#else
+    (void)file;
+#endif
 }
 
 }  // namespace
@@ -105,6 +128,7 @@ int slOpen(const std::string& file, const std::string& flags) {
     }
     if (HasFlag(flags, "C") && !HasFlag(flags, "R")) {
         mode |= SQLITE_OPEN_CREATE;
+        CreateMissingFilePrivately(PlainFileName(file));
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(PlainFileName(file).c_str(), &db, mode, nullptr);
@@ -166,9 +190,19 @@ int slCheckWritable() {
             version = sqlite3_column_int(statement.get(), 0);
         }
     }
+    // Run as the program's statements are, so a test can make it fail as a
+    // full disk does.
     const std::string touch = "PRAGMA user_version = " + std::to_string(version);
-    rc = sqlite3_exec(gConnection, touch.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(gConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+    {
+        Statement statement;
+        rc = PrepareFirst(touch, statement);
+        if (rc == SQLITE_OK && statement) {
+            rc = RunToEnd(statement.get());
+        }
+    }
+    if (!sqlite3_get_autocommit(gConnection)) {
+        sqlite3_exec(gConnection, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         return RecordFailure(rc & 0xff, sqlite3_errstr(rc & 0xff));
     }
@@ -227,5 +261,11 @@ int slCommit() {
 }
 
 int slRollback() {
+    // The engine may have rolled the transaction back itself (a full disk, an
+    // I/O error): there is nothing left to undo, and the failure that did it
+    // stays the one reported.
+    if (gConnection && sqlite3_get_autocommit(gConnection)) {
+        return 0;
+    }
     return slExe("ROLLBACK");
 }
