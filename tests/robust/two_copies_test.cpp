@@ -158,6 +158,9 @@ TEST_F(TwoCopiesTest, APasswordChangeAfterTheOtherCopysStartsFromTheirs) {
     ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, "Third Secret"));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, "Third Secret"));
+    // The old protection, kept by choice; the password this copy logged in with.
+    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
+    Dialogs().expectInput("First Secret");
     Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
     Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
     Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
