@@ -73,6 +73,8 @@ TEST_F(MisleadingWordsTest, APasswordChangeFailingOnAFullDiskShowsTheDisksReason
         slExe("ROLLBACK");  // what the engine itself does on a full disk
         return 13;
     });
+    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
+    Dialogs().expectInput("Secret A");  // the current password first
     Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
     Dialogs().expectMessage("database or disk is full", 1);
     Dialogs().expectMessage("Encryption Failed", "Unable to (re)Encrypt the database", 1);

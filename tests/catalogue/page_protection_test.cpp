@@ -45,6 +45,11 @@ class PageAcrossPasswordChange : public CatalogueTest,
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, to));
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, to));
         }
+        // The old protection, kept by choice: codes keyed by the password.
+        ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
+        if (!std::string(GetParam().from).empty()) {
+            Dialogs().expectInput(GetParam().from);  // the current password first
+        }
         Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
         Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
         Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
