@@ -71,18 +71,16 @@ int OpenOrCreate(const std::string& path) {
 // The password of a protected catalogue from standard input, checked as the
 // login checks it.
 int LogIn(const CliArguments& arguments) {
-    UsePasswordOfSettingsRow();
-    if (CurrentPassword().empty()) {
+    LoadCatalogueProtection();
+    if (!CatalogueHasPassword()) {
         return cliexit::kDone;
     }
     if (!arguments.has(kPasswordStdinOption)) {
-        SetCurrentPassword("");
         return Fail(
             "The catalogue is protected by a password; nothing was done. Give the password on "
             "standard input with --password-stdin.");
     }
-    if (ReadPasswordLine(std::cin) != CurrentPassword()) {
-        SetCurrentPassword("");
+    if (!UnlockCatalogue(ReadPasswordLine(std::cin))) {
         return Fail("The password is not correct; nothing was done.");
     }
     return cliexit::kDone;
