@@ -396,6 +396,10 @@ void RunSearch() {
     if (count < 0) {
         return;
     }
+    // The matches in the order the column header shows.
+    EZ_LVSORT(kMainForm, mainid::kLicenceList,
+              static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn)),
+              static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection)));
     std::string status = "No Matches Found";
     if (count > 0) {
         status =

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_fixture.h"
 #include "mainform/main_form.h"
@@ -88,6 +89,29 @@ TEST_F(SearchFoldingTest, AccentedAndNonLatinTitlesFindOneAnother) {
         Search(c.text);
         EXPECT_EQ(ListedTitles(), c.titles) << c.text;
     }
+}
+
+// Sorting by title reads letters before accents; a search shows its matches in
+// the order the header shows, in either direction.
+TEST_F(SearchFoldingTest, SortReadsLettersFirstAndASearchKeepsTheHeadersOrder) {
+    for (const char* title : {"Sublime Text", "Ségolène Notes", "Zeta", "apple", "Éclair",
+                              "Straße Maps", "Segolene Notes"}) {
+        AddTitle(title);
+    }
+    const std::vector<std::string> ascending = {
+        "apple",        "Éclair", "Segolene Notes", "Ségolène Notes", "Straße Maps",
+        "Sublime Text", "Zeta"};
+    EXPECT_EQ(ListColumn(0), ascending) << "the list starts sorted by title";
+
+    Search("s");
+    EXPECT_EQ(ListColumn(0), (std::vector<std::string>{"Segolene Notes", "Ségolène Notes",
+                                                       "Straße Maps", "Sublime Text"}));
+
+    ASSERT_TRUE(user.headerClick(kMainForm, mainid::kLicenceList, 0));  // turned round
+    Search("e");
+    EXPECT_EQ(ListColumn(0),
+              (std::vector<std::string>{"Zeta", "Sublime Text", "Straße Maps", "Ségolène Notes",
+                                        "Segolene Notes", "Éclair", "apple"}));
 }
 
 }  // namespace
