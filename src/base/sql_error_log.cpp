@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "base/app_context.h"
 #include "base/clock.h"
+#include "base/file_places.h"
 #include "base/safe_file.h"
 #include "db/engine/sl.h"
 #include "ui/ez_dialogs.h"
@@ -19,7 +21,10 @@ std::string SqlLogLine(const std::string& statement) {
 namespace {
 // A log that cannot be written is skipped silently: the message box still tells.
 void AppendToLog(const std::string& line) {
-    AppendToFilePrivately(kSqlLogFile, line);
+    const std::string folder = StateFolder(App().programName);
+    if (!folder.empty()) {
+        AppendToFilePrivately(folder + kSqlLogFile, line);
+    }
 }
 }  // namespace
 

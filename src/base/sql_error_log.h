@@ -1,5 +1,5 @@
 // Every failed SQL statement that the program checks ends here: one time-stamped
-// line in "!kvLog.txt" in the current folder, then a message box with the
+// line in "!kvLog.txt" in the state folder ($XDG_STATE_HOME/Korvane/), then a message box with the
 // engine's error text and the statement.
 #pragma once
 

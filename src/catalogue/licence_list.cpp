@@ -21,6 +21,7 @@
 #include "protection/code_cipher.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "ui/ez_text.h"
 #include "util/text.h"
 
 namespace {
@@ -43,6 +44,8 @@ const char* const kSearchColumns[] = {
     "title", "version", "InstOnDevice", "OrderNumber", "Seller_Info", "Seller_Website", "Comments"};
 const char* const kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
 constexpr const char* kPlainCodes = "kv_plain_codes";
+// The searched columns of a row without case and accents, joined by kCodeJoint.
+constexpr const char* kFoldedText = "kv_folded_text";
 // Joins the readable codes of a row: a character no one types.
 constexpr char kCodeJoint = '\x1f';
 
@@ -244,8 +247,17 @@ std::vector<std::string> SearchWords(const std::string& text) {
 std::string WordCondition(size_t n, bool codesEnciphered, bool codesApart) {
     const std::string like = " LIKE ?" + std::to_string(n) + " ESCAPE '\\'";
     std::string condition = "(";
-    for (const char* column : kSearchColumns) {
-        condition += std::string(column) + like + " OR ";
+    if (codesApart) {
+        for (const char* column : kSearchColumns) {
+            condition += std::string(kFoldedText) + "(" + column + ")" + like + " OR ";
+        }
+    } else {
+        condition += std::string(kFoldedText) + "(";
+        for (const char* column : kSearchColumns) {
+            condition += std::string(column) + ", ";
+        }
+        condition.resize(condition.size() - 2);
+        condition += ")" + like + " OR ";
     }
     if (codesEnciphered && !codesApart) {
         condition += std::string(kPlainCodes) + "(";
@@ -303,6 +315,29 @@ const std::string& PlainCodes(std::span<const std::string_view> stored) {
     return lastPlain;
 }
 
+// The row's searched columns folded (EZ_FOLDTEXT) and joined; as with the
+// codes, the last answer is kept for the next word's condition on that row.
+const std::string& FoldedText(std::span<const std::string_view> values) {
+    static std::vector<std::string> lastValues;
+    static std::string lastFolded;
+    static std::string piece;
+    const bool same = lastValues.size() == values.size() &&
+                      std::equal(values.begin(), values.end(), lastValues.begin());
+    if (same) {
+        return lastFolded;
+    }
+    lastValues.assign(values.begin(), values.end());
+    lastFolded.clear();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            lastFolded += kCodeJoint;
+        }
+        EZ_FOLDTEXT(values[i], piece);
+        lastFolded += piece;
+    }
+    return lastFolded;
+}
+
 bool AnyWordHolds(const std::string& text, char c) {
     return text.find(c) != std::string::npos;
 }
@@ -316,9 +351,11 @@ std::string BuildSearchSql(const std::string& text, bool codesEnciphered) {
 // "%" and "_" are searched as the characters they are, not as wildcards.
 std::vector<std::string> SearchPatterns(const std::string& text) {
     std::vector<std::string> patterns;
+    std::string folded;
     for (const auto& word : SearchWords(text)) {
         std::string pattern = "%";
-        for (char c : word) {
+        EZ_FOLDTEXT(word, folded);
+        for (char c : folded) {
             if (c == '\\' || c == '%' || c == '_') {
                 pattern += '\\';
             }
@@ -349,6 +386,10 @@ void RunSearch() {
     for (const auto& pattern : patterns) {
         values.push_back(slBuildBindDat(pattern));
     }
+    if (slSetFunction(kFoldedText, FoldedText) != 0) {
+        ReportSqlError(kFoldedText);
+        return;
+    }
     const bool enciphered = !CurrentPassword().empty();
     if (enciphered && slSetFunction(kPlainCodes, PlainCodes) != 0) {
         ReportSqlError(kPlainCodes);
@@ -358,6 +399,10 @@ void RunSearch() {
     if (count < 0) {
         return;
     }
+    // The matches in the order the column header shows.
+    EZ_LVSORT(kMainForm, mainid::kLicenceList,
+              static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn)),
+              static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection)));
     std::string status = "No Matches Found";
     if (count > 0) {
         status =

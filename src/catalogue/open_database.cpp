@@ -129,6 +129,43 @@ bool ClearChosenName(const std::string& path) {
     }
     return true;
 }
+
+// The chosen file opened in place of the open catalogue; false, after telling
+// the user, when it cannot be opened or is no catalogue.
+bool OpenChosenFile(const std::string& chosen, PreviousCatalogue& previous) {
+    ClearListPage();
+    previous.Close();
+    const CatalogueOpen opened = OpenCatalogueFile(chosen);
+    if (opened == CatalogueOpen::CannotOpen) {
+        ShowCannotOpen();
+        return false;
+    }
+    if (opened == CatalogueOpen::NotACatalogue) {
+        EZ_MSGBOX(kMainForm, "This database does not contain the proper tables{!}",
+                  "Incorrect File Type", "Okay");
+        return false;
+    }
+    return true;
+}
+
+// The catalogue just opened becomes the current one: its settings, its login,
+// its list.
+void TakeOpenedCatalogue(const std::string& chosen) {
+    App().dataFolder = FolderOf(chosen);
+    App().currentDatabase = chosen;
+
+    const std::string settingsSql = "SELECT * FROM system WHERE id=1";
+    slCloseSet(5);
+    if (slSel(settingsSql, 5, "CE") != 0) {
+        ReportSqlError(settingsSql);
+        EndProgram();
+        return;
+    }
+    LoadSettingsRow(false);
+    if (LoginAccepted()) {
+        ShowNewCatalogue();
+    }
+}
 }  // namespace
 
 void TellWhyLoginEndsProgram() {
@@ -161,40 +198,30 @@ void OpenDatabaseCommand() {
         App().settings.dbFolder.empty() ? App().dataFolder : App().settings.dbFolder;
     PreviousCatalogue previous;
     std::string chosen;
-    for (;;) {
+    do {
         chosen = EZ_OPENFILE(kMainForm, "Open an Existing Database", start, kFilter, "Z");
         if (chosen.empty()) {
             previous.RestoreIfClosed();
             return;
         }
-        ClearListPage();
-        previous.Close();
-        const CatalogueOpen opened = OpenCatalogueFile(chosen);
-        if (opened == CatalogueOpen::CannotOpen) {
-            ShowCannotOpen();
-            continue;
-        }
-        if (opened == CatalogueOpen::NotACatalogue) {
-            EZ_MSGBOX(kMainForm, "This database does not contain the proper tables{!}",
-                      "Incorrect File Type", "Okay");
-            continue;
-        }
-        break;
-    }
-    App().dataFolder = FolderOf(chosen);
-    App().currentDatabase = chosen;
+    } while (!OpenChosenFile(chosen, previous));
+    TakeOpenedCatalogue(chosen);
+}
 
-    const std::string settingsSql = "SELECT * FROM system WHERE id=1";
-    slCloseSet(5);
-    if (slSel(settingsSql, 5, "CE") != 0) {
-        ReportSqlError(settingsSql);
-        EndProgram();
+void OpenCatalogueAt(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::equivalent(path, App().currentDatabase, error) && !error) {
+        return;  // already the open one
+    }
+    if (GuardUnsavedChanges() != 0) {
         return;
     }
-    LoadSettingsRow(false);
-    if (LoginAccepted()) {
-        ShowNewCatalogue();
+    PreviousCatalogue previous;
+    if (!OpenChosenFile(path, previous)) {
+        previous.RestoreIfClosed();
+        return;
     }
+    TakeOpenedCatalogue(path);
 }
 
 void NewDatabaseCommand() {

@@ -8,6 +8,10 @@ int RequireOpenDatabase();
 
 // File menu: open an existing catalogue / create a new one.
 void OpenDatabaseCommand();
+// Opens the catalogue at path as Open does with a chosen file (the unsaved
+// changes guard first, the login after); a file that is refused leaves the open
+// catalogue open. Nothing happens for the catalogue already open.
+void OpenCatalogueAt(const std::string& path);
 void NewDatabaseCommand();
 
 // A login given up ends the program: after the third wrong password the user

@@ -406,7 +406,11 @@ class CheckedWrite {
     Written Write(const std::vector<ColumnValue>& row) {
         for (;;) {
             if (slBegin() != 0) {
-                ReportSqlError("BEGIN IMMEDIATE");
+                if (CatalogueWasBusy()) {
+                    TellCatalogueInUse();  // after the engine's busy time-out
+                } else {
+                    ReportSqlError("BEGIN IMMEDIATE");
+                }
                 return Written::No;
             }
             if (!ProtectionUnchanged()) {

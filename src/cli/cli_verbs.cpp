@@ -4,7 +4,10 @@
 #define KORVANE_CLI_VERBS(VERB) \
     VERB(ImportVerb)            \
     VERB(ExportVerb)            \
-    VERB(SetPasswordVerb)
+    VERB(SetPasswordVerb)       \
+    VERB(BackupVerb)            \
+    VERB(HelpVerb)              \
+    VERB(VersionVerb)
 
 #define KORVANE_DECLARE_VERB(name) CliVerb name();
 KORVANE_CLI_VERBS(KORVANE_DECLARE_VERB)

@@ -4,13 +4,16 @@
 #include <system_error>
 
 #include "shell/form_registry.h"
+#include "shell/single_instance.h"
 
 #include "base/app_context.h"
 #include "base/dates.h"
+#include "base/file_places.h"
 #include "base/ini_file.h"
 #include "base/last_database.h"
 #include "base/numbers.h"
 #include "base/platform_paths.h"
+#include "base/safe_file.h"
 #include "catalogue/expiry_watch.h"
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
@@ -30,7 +33,6 @@
 #include "ui/ez_dialogs.h"
 
 namespace {
-constexpr const char* kSettingsFileName = "kv.ini";
 constexpr const char* kSettingsRowSql = "SELECT * FROM system WHERE id=1";
 
 // Set by each start: it ended with a fatal message.
@@ -53,28 +55,6 @@ void DefineToolkitDefaults() {
     for (int i = 0; i < 8; ++i) {
         EZ_DEFCOLORL(36 + i, rgb[i][0], rgb[i][1], rgb[i][2]);
     }
-}
-
-// The settings file: an existing one in the application-data folder, then beside
-// the program, then a new one beside the program, then a new one in the
-// application-data folder (whose program sub folder is created when missing).
-std::string FindSettingsFile() {
-    const std::string appData = GetAppDataFolder(App().programName, "");
-    const std::string inAppData = appData.empty() ? "" : appData + kSettingsFileName;
-    const std::string inProgram = App().programFolder + kSettingsFileName;
-    if (FileExists(inAppData)) {
-        return inAppData;
-    }
-    if (FileExists(inProgram)) {
-        return inProgram;
-    }
-    if (CreateEmptyFile(inProgram)) {
-        return inProgram;
-    }
-    if (!appData.empty() && CreateFolder(appData) && CreateEmptyFile(inAppData)) {
-        return inAppData;
-    }
-    return "";
 }
 
 // A remembered file that is a database but not a catalogue (or an empty file) is
@@ -116,6 +96,37 @@ void TryLastDatabase() {
         App().dataFolder = FolderOf(last);
     } else if (opened == CatalogueOpen::NotACatalogue) {
         TellNotACatalogue(last);
+    }
+}
+
+// The catalogue named on the command line, opened instead of the last one
+// when it is a catalogue; otherwise the user is told and the start goes on as
+// usual.
+std::string requestedCatalogue;
+
+void TryRequestedCatalogue() {
+    const std::string file = requestedCatalogue;
+    if (file.empty()) {
+        return;
+    }
+    if (!FileExists(file)) {
+        EZ_MSGBOX("",
+                  "The catalogue " + file +
+                      " cannot be found.|The last catalogue used is opened instead.{!}",
+                  "Catalogue Not Opened", "Okay");
+        return;
+    }
+    const CatalogueOpen opened = OpenCatalogueFile(file);
+    slClose();
+    if (opened == CatalogueOpen::Opened) {
+        App().currentDatabase = file;
+        App().dataFolder = FolderOf(file);
+    } else {
+        EZ_MSGBOX("",
+                  file +
+                      " is not a catalogue of this program.|The last catalogue used is "
+                      "opened instead; the file is left as it is.{!}",
+                  "Catalogue Not Opened", "Okay");
     }
 }
 
@@ -187,7 +198,8 @@ int InitSession() {
     app.dataFolder.clear();
     app.settingsFile.clear();
 
-    app.settingsFile = FindSettingsFile();
+    const FilePlaces places = FindFilePlaces(app.programFolder, app.programName);
+    app.settingsFile = places.settingsFile;
     if (app.settingsFile.empty()) {
         ShowFatalMessage(
             "ERROR! This program is not able to write to any location on this "
@@ -195,15 +207,18 @@ int InitSession() {
         return -1;
     }
 
-    app.dataFolder = FolderOf(app.settingsFile) + "databases/";
-    if (!FolderExists(app.dataFolder) && !CreateFolder(app.dataFolder)) {
+    app.dataFolder = places.dataFolder;
+    if (app.dataFolder.empty() || !EnsurePrivateFolders(app.dataFolder)) {
         ShowFatalMessage(
             "ERROR! This program is not able to Create the Data Folder on this "
             "computer||Processing Cannot Continue{i}");
         return -1;
     }
 
-    TryLastDatabase();
+    TryRequestedCatalogue();
+    if (app.currentDatabase.empty()) {
+        TryLastDatabase();
+    }
     if (app.currentDatabase.empty()) {
         app.currentDatabase = DefaultCatalogue();
     }
@@ -247,6 +262,16 @@ int InitSession() {
 }
 
 void StartUp() {
+    StartUpOn(CatalogueOnCommandLine());
+}
+
+void StartUpOn(const std::string& catalogue) {
+    // A program already running opens the file (or comes forward) instead.
+    requestedCatalogue = catalogue;
+    if (HandedToRunningProgram(requestedCatalogue)) {
+        startFailed = false;
+        return;
+    }
     InstallFormCreators();
     InstallMainMenuHandlers();
     DefineToolkitDefaults();
@@ -283,9 +308,11 @@ void StartUp() {
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");
     }
+    ListenForLaterStarts();
 }
 
 int RunProgram(int argc, char** argv) {
     const int status = EZ_GUIRUN(StartUp, FormDesign, FormEvents, argc, argv);
+    StopListeningForLaterStarts();
     return startFailed ? 1 : status;
 }

@@ -4,8 +4,13 @@
 
 #include <string>
 
-// Called once by the toolkit before any form exists.
+// Called once by the toolkit before any form exists: StartUpOn the catalogue
+// named on the command line.
 void StartUp();
+// The start with `catalogue` (empty: the last one used) opened instead of the
+// last one; when a program is already running, it is asked to open it (or to
+// come forward) and this start ends without a window.
+void StartUpOn(const std::string& catalogue);
 
 // The whole run: the toolkit starts the program and runs until the main window
 // closes. The exit status is 0, or 1 after a start that ended with a fatal

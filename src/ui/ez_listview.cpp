@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "ui/ez_internal.h"
+#include "ui/ez_text.h"
 #include "util/byte_buffer.h"
 
 namespace ez {
@@ -294,6 +295,12 @@ class ListModel : public QAbstractTableModel {
                 return static_cast<unsigned char>(c) < 0x80;
             });
             if (!ascii) {
+                // Letters first without their accents (Ségolène before Sublime),
+                // then the accents decide between texts otherwise alike.
+                std::string bare;
+                EZ_FOLDTEXT(text, bare);
+                arena_ += bare;
+                arena_ += '\x01';
                 arena_ += QString::fromUtf8(text.data(), qsizetype(text.size()))
                               .toCaseFolded()
                               .toStdString();

@@ -1,9 +1,11 @@
 // A failed SQL statement leaves a time-stamped line in "!kvLog.txt" in the
-// current folder and is shown with the engine's error text, also when the log
-// cannot be written.
+// state folder ($XDG_STATE_HOME/Korvane/, made when missing) and is shown with the engine's error
+// text, also when the log cannot be written.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/clock.h"
@@ -81,6 +83,25 @@ TEST_F(SqlErrorLogTest, LinesAccumulateWithTheirOwnStamps) {
     EXPECT_EQ(Dialogs().raised().size(), 4u);
 }
 
+// The log lands in the state folder, made private when missing, wherever the
+// program was started from.
+TEST_F(SqlErrorLogTest, LogGoesToTheStateFolderNotTheCurrentOne) {
+    const std::string stateHome = Root() + "fresh-state/";
+    setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+    const std::string elsewhere = Root() + "elsewhere/";
+    fs::create_directories(elsewhere);
+    fs::current_path(elsewhere);
+    Dialogs().expectMessage("SQL Statement: SELECT x FROM nowhere");
+
+    FailAndReport("SELECT x FROM nowhere");
+
+    EXPECT_NE(ReadFile(stateHome + "Korvane/!kvLog.txt").find("SELECT x FROM nowhere"),
+              std::string::npos);
+    EXPECT_EQ(fs::status(stateHome + "Korvane").permissions() & fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing in the current folder";
+}
+
 // A log that cannot be written is skipped, and the message still comes.
 TEST_F(SqlErrorLogTest, UnwritableLogStillShowsTheMessage) {
     const struct {
@@ -89,11 +110,11 @@ TEST_F(SqlErrorLogTest, UnwritableLogStillShowsTheMessage) {
     } cases[] = {
         {"log name taken by a folder",
          [](const std::string& work) { fs::create_directories(work + "!kvLog.txt"); }},
-        {"current folder removed",
+        {"state home under a file",
          [](const std::string& work) {
-             fs::create_directories(work + "gone");
-             fs::current_path(work + "gone");
-             fs::remove(work + "gone");
+             const std::string blocker = work + "gone";
+             std::ofstream(blocker) << "a file";
+             setenv("XDG_STATE_HOME", (blocker + "/state").c_str(), 1);
          }},
     };
     for (const auto& c : cases) {
@@ -106,7 +127,7 @@ TEST_F(SqlErrorLogTest, UnwritableLogStillShowsTheMessage) {
         EXPECT_EQ(Dialogs().pending(), 0u);
     }
     EXPECT_TRUE(fs::is_directory(WorkFolder() + "!kvLog.txt"));
-    EXPECT_FALSE(fs::exists(WorkFolder() + "gone"));
+    EXPECT_TRUE(fs::is_regular_file(WorkFolder() + "gone"));
     EXPECT_EQ(Dialogs().raised().size(), 2u);
 }
 

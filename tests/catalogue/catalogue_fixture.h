@@ -23,7 +23,7 @@ class CatalogueTest : public ProgramTest {
   protected:
     // The catalogue the program opens at start: the default one beside kv.ini.
     std::string DatabasePath() const { return DataFolder() + "Korvane.db3"; }
-    std::string DataFolder() const { return ProgramFolder() + "databases/"; }
+    std::string DataFolder() const { return DefaultDataFolder(); }
     std::string FilesFolder() const { return DataFolder() + "files/"; }
 
     // Makes the catalogue (with the stored form of `password` when one is

@@ -85,7 +85,7 @@ class LoginTest : public CatalogueTest {
         StartProgram();
     }
 
-    std::string Settings() const { return ReadFile(ProgramFolder() + "kv.ini"); }
+    std::string Settings() const { return ReadFile(ConfigIni()); }
 
     std::vector<std::vector<Answer>> logins_;
     int loginsShown_ = 0;
@@ -162,7 +162,7 @@ TEST_F(LoginTest, ARefusedLoginAtStartEndsTheProgramWithoutWritingSettings) {
         EZ_SETAPPPATH(ProgramFolder());
         EZ_SETENTRYPOINTS(FormDesign, FormEvents);
         fs::remove_all(DataFolder());
-        WriteFile(ProgramFolder() + "kv.ini", "[KEEP]\nX=1\n");
+        WriteFile(ConfigIni(), "[KEEP]\nX=1\n");
         loginsShown_ = 0;
         AnswerLogins({refused.answers});
         if (refused.toldWhy) {

@@ -29,6 +29,13 @@ std::string Notice(const std::string& path) {
     return "The catalogue " + path + " is read-only: changes cannot be saved";
 }
 
+// A lock held by another program is no read-only file: it is told as what it is.
+constexpr const char* kInUseTitle = "Catalogue In Use";
+
+std::string InUse(const std::string& path) {
+    return "The catalogue " + path + " is in use by another program";
+}
+
 #if defined(__linux__) && defined(F_OFD_SETLK)
 // Holds the engine's write lock on a catalogue file (the byte after the pending
 // byte at 1 GiB), as another program writing it would: it can be read, not
@@ -78,11 +85,12 @@ class ReadOnlyCatalogueTest : public CatalogueTest {
     }
 
     // Edits the shown record, presses Save and expects the refusal.
-    void EditAndExpectRefusedSave(const std::string& path) {
+    void EditAndExpectRefusedSave(const std::string& path, bool inUse = false) {
         OpenTitle("Editor");
         Type(kVersion, "9.9");
         Type(kDevice, "Laptop-7");
-        Dialogs().expectMessage(kNoticeTitle, Notice(path), 1);
+        Dialogs().expectMessage(inUse ? kInUseTitle : kNoticeTitle,
+                                inUse ? InUse(path) : Notice(path), 1);
         PressSave();
         EXPECT_EQ(Dialogs().pending(), 0u);
         EXPECT_EQ(Text(kVersion), "9.9") << "typed values stay";
@@ -160,22 +168,23 @@ TEST_F(ReadOnlyCatalogueTest, RemoveKeepsTheCopyWhenTheRecordCannotBeCleared) {
 }
 
 #ifdef KORVANE_HAS_WRITE_LOCK
-// A catalogue that another program holds locked at start-up: told once after it
-// opens, saves refused; once the lock has gone the next save goes through.
+// A catalogue that another program holds locked at start-up: waited for, then
+// told once as in use (not read-only), saves refused; once the lock has gone
+// the next save goes through.
 TEST_F(ReadOnlyCatalogueTest, LockedAtStartUpIsToldOnceAndSavesWhenFreed) {
     MakeCatalogueWithEditor();
     const std::string before = Bytes(DatabasePath());
     WriteLock lock(DatabasePath());
     ASSERT_TRUE(lock.held());
 
-    Dialogs().expectMessage(kNoticeTitle, Notice(DatabasePath()), 1);
+    Dialogs().expectMessage(kInUseTitle, InUse(DatabasePath()), 1);
     StartProgram();
     ASSERT_TRUE(EZ_ISFORM(kMainForm));
     EXPECT_EQ(Dialogs().raised().size(), 1u) << "told once, nothing else";
-    EXPECT_EQ(Status(3), "Read-only DB: Korvane.db3");
+    EXPECT_EQ(Status(3), "In use DB: Korvane.db3");
     EXPECT_GE(RowOf("Editor"), 0) << "the catalogue is read";
 
-    EditAndExpectRefusedSave(DatabasePath());
+    EditAndExpectRefusedSave(DatabasePath(), true);
     EXPECT_EQ(Bytes(DatabasePath()), before);
 
     lock.Release();
@@ -184,6 +193,27 @@ TEST_F(ReadOnlyCatalogueTest, LockedAtStartUpIsToldOnceAndSavesWhenFreed) {
     EXPECT_EQ(Status(3), "DB: Korvane.db3");
     EXPECT_EQ(slSelStr("SELECT version FROM licenses WHERE title = 'Editor'"), "9.9");
     EXPECT_EQ(slSelStr("SELECT InstOnDevice FROM licenses WHERE title = 'Editor'"), "Laptop-7");
+}
+
+// A lock taken by another program after the start meets a save: the save waits
+// for it, then says the catalogue is in use and keeps what was typed; the next
+// save after the lock has gone stores it.
+TEST_F(ReadOnlyCatalogueTest, SaveThatMeetsALockSaysInUseAndKeepsTheTypedValues) {
+    MakeCatalogueWithEditor();
+    StartProgram();
+    ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    ASSERT_TRUE(Dialogs().raised().empty());
+    const std::string before = Bytes(DatabasePath());
+    WriteLock lock(DatabasePath());
+    ASSERT_TRUE(lock.held());
+
+    EditAndExpectRefusedSave(DatabasePath(), true);
+    EXPECT_EQ(Bytes(DatabasePath()), before);
+
+    lock.Release();
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(slSelStr("SELECT version FROM licenses WHERE title = 'Editor'"), "9.9");
 }
 
 // File > Open of a locked catalogue: told once, naming the chosen file.
@@ -195,11 +225,11 @@ TEST_F(ReadOnlyCatalogueTest, LockedCatalogueOpenedFromTheFileMenuIsTold) {
     ASSERT_TRUE(lock.held());
     const std::string before = Bytes(other);
 
-    Dialogs().expectOpenFile(other).expectMessage(kNoticeTitle, Notice(other), 1);
+    Dialogs().expectOpenFile(other).expectMessage(kInUseTitle, InUse(other), 1);
     ASSERT_TRUE(user.menu(kMainForm, 9005));
     EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(App().currentDatabase, other);
-    EXPECT_EQ(Status(3), "Read-only DB: other.db3");
+    EXPECT_EQ(Status(3), "In use DB: other.db3");
     slClose();
     EXPECT_EQ(Bytes(other), before);
 }

@@ -80,7 +80,8 @@ class ReencryptTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = std::string(pattern) + "/";
         previous_ = fs::current_path().string();
-        fs::current_path(folder_);  // the SQL log goes here
+        fs::current_path(folder_);
+        setenv("XDG_STATE_HOME", folder_.c_str(), 1);  // the SQL log goes to Korvane/ here
         path_ = folder_ + "catalogue.db3";
         EZ_SETDIALOGSEAM(&messages_);
         ResetCipherState();
@@ -294,7 +295,7 @@ TEST_F(ReencryptTest, AFailingWriteRollsEverythingBack) {
     EXPECT_EQ(StoredPw(), EncodePassword("Secret-A"));
     // The failing statement was reported.
     ASSERT_EQ(messages_.titles.size(), 1u);
-    EXPECT_NE(ReadBytes(folder_ + "!kvLog.txt").find("UPDATE licenses"), std::string::npos);
+    EXPECT_NE(ReadBytes(folder_ + "Korvane/!kvLog.txt").find("UPDATE licenses"), std::string::npos);
 }
 
 TEST_F(ReencryptTest, NoPlainCodeStaysInTheFileOrItsJournal) {

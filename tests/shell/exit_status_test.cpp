@@ -50,22 +50,22 @@ TEST_F(ExitStatusTest, EachFatalStartEndsWithStatusOne) {
          [this] {
              WriteFile(Root() + "plain-file", "not a folder");
              EZ_SETAPPPATH(Root() + "plain-file/program/");
-             setenv("XDG_DATA_HOME", (Root() + "plain-file/data/").c_str(), 1);
+             setenv("XDG_CONFIG_HOME", (Root() + "plain-file/config/").c_str(), 1);
          },
          "not able to write to any location"},
         {"data folder cannot be made",
-         [this] { WriteFile(ProgramFolder() + "databases", "a file where the folder should be"); },
+         [this] { WriteFile(AppDataFolder() + "databases", "a file where the folder should be"); },
          "not able to Create the Data Folder"},
         {"catalogue cannot be opened",
          [this] {
-             fs::create_directories(ProgramFolder() + "databases");
-             WriteFile(ProgramFolder() + "databases/Korvane.db3", std::string(4096, 'x'));
+             fs::create_directories(DefaultDataFolder());
+             WriteFile(DefaultDataFolder() + "Korvane.db3", std::string(4096, 'x'));
          },
          "Unable to Open the Database!"},
         {"catalogue without its tables",
          [this] {
-             fs::create_directories(ProgramFolder() + "databases");
-             const std::string other = ProgramFolder() + "databases/Korvane.db3";
+             fs::create_directories(DefaultDataFolder());
+             const std::string other = DefaultDataFolder() + "Korvane.db3";
              ASSERT_EQ(slOpen(other, "C"), 0);
              ASSERT_EQ(slExe("CREATE TABLE notes (line text)", "E"), 0);
              slClose();
@@ -78,7 +78,8 @@ TEST_F(ExitStatusTest, EachFatalStartEndsWithStatusOne) {
         fs::remove_all(ProgramFolder());
         fs::remove(Root() + "plain-file");
         fs::create_directories(ProgramFolder());
-        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        fs::remove_all(AppDataFolder());
+        setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
         EZ_SETAPPPATH(ProgramFolder());
         ResetProgramState();
         c.prepare();
@@ -94,17 +95,17 @@ TEST_F(ExitStatusTest, EachFatalStartEndsWithStatusOne) {
 // A normal start closed by the user ends with 0, also after a failed start
 // earlier in the same process.
 TEST_F(ExitStatusTest, NormalRunEndsWithStatusZero) {
-    WriteFile(ProgramFolder() + "databases", "blocks the data folder");
+    WriteFile(AppDataFolder() + "databases", "blocks the data folder");
     Dialogs().expectMessage("Un-Recoverable Error: Korvane v1.8", "Create the Data Folder", 1);
     ASSERT_EQ(Run(), 1);
-    fs::remove(ProgramFolder() + "databases");
+    fs::remove(AppDataFolder() + "databases");
     ResetProgramState();
 
     CloseMainWindowWhenRunning();
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(EZ_ISFORM(kMainForm));
     EXPECT_EQ(Dialogs().raised().size(), 1u) << "only the first run's message";
-    EXPECT_TRUE(fs::exists(ProgramFolder() + "databases/Korvane.db3"));
+    EXPECT_TRUE(fs::exists(DefaultDataFolder() + "Korvane.db3"));
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ constexpr const char* kFatalTitle = "Un-Recoverable Error: Korvane v1.8";
 
 class StartUpTest : public ProgramTest {
   protected:
-    std::string ProgramIni() const { return ProgramFolder() + "kv.ini"; }
+    std::string ProgramIni() const { return ConfigIni(); }
     std::string AppDataIni() const { return AppDataFolder() + "kv.ini"; }
-    std::string ProgramDataFolder() const { return ProgramFolder() + "databases/"; }
+    std::string ProgramDataFolder() const { return DefaultDataFolder(); }
     std::string DefaultDatabase() const { return ProgramDataFolder() + "Korvane.db3"; }
 
     // A folder path under a regular file: nothing can ever be created there,
@@ -79,11 +79,14 @@ class StartUpTest : public ProgramTest {
     }
 };
 
-TEST_F(StartUpTest, FirstRunCreatesSettingsFileDataFolderAndCatalogueBesideTheProgram) {
+TEST_F(StartUpTest, FirstRunCreatesSettingsFileDataFolderAndCatalogueInTheUsersFolders) {
     StartProgram();
 
     EXPECT_EQ(App().settingsFile, ProgramIni());
     EXPECT_FALSE(fs::exists(AppDataIni()));
+    EXPECT_TRUE(fs::is_empty(ProgramFolder())) << "nothing is written beside the program";
+    EXPECT_EQ(fs::status(ConfigHome() + "Korvane").permissions() & fs::perms::all,
+              fs::perms::owner_all);
     EXPECT_EQ(App().dataFolder, ProgramDataFolder());
     EXPECT_TRUE(fs::is_directory(ProgramDataFolder()));
     ASSERT_TRUE(fs::is_regular_file(DefaultDatabase()));
@@ -122,24 +125,27 @@ TEST_F(StartUpTest, FirstRunCreatesSettingsFileDataFolderAndCatalogueBesideThePr
     EXPECT_EQ(App().settings.BingOnCopy, 1);
 }
 
-// Where the settings file is found or made, and so where the data folder lies.
+// Where the settings file is found or made, and so where the data folder lies:
+// beside the program only when a settings file is already there (a portable
+// install), else in the configuration home; the older place in the data home is
+// still read.
 TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
-    enum class Where { Program, AppData };
-    enum class ProgramFolder { Usable, UnderAFile, IniNameTakenByAFolder };
+    enum class Where { Program, Config, OldDataPlace };
     const struct {
         const char* name;
-        bool inAppData;
         bool inProgram;
-        ProgramFolder program;
+        bool inConfig;
+        bool inOldPlace;
+        bool programReadOnly;
         Where expected;
     } cases[] = {
-        {"only beside the program", false, true, ProgramFolder::Usable, Where::Program},
-        {"only in the application-data folder", true, false, ProgramFolder::Usable, Where::AppData},
-        {"both: the application-data one wins", true, true, ProgramFolder::Usable, Where::AppData},
-        {"none, program folder usable", false, false, ProgramFolder::Usable, Where::Program},
-        {"none, program folder unusable", false, false, ProgramFolder::UnderAFile, Where::AppData},
-        {"none, kv.ini beside the program is a folder", false, false,
-         ProgramFolder::IniNameTakenByAFolder, Where::AppData},
+        {"portable: beside the program", true, false, false, false, Where::Program},
+        {"portable wins over the user's files", true, true, true, false, Where::Program},
+        {"in the configuration home", false, true, false, false, Where::Config},
+        {"configuration home wins over the old place", false, true, true, false, Where::Config},
+        {"only in the old data-folder place", false, false, true, false, Where::OldDataPlace},
+        {"none: made in the configuration home", false, false, false, false, Where::Config},
+        {"none, program folder read-only", false, false, false, true, Where::Config},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -147,27 +153,24 @@ TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
         // Every case gets folders of its own.
         const std::string base = Root() + "case" + std::to_string(++round) + "/";
         const std::string dataHome = base + "data/";
-        std::string program = base + "program/";
-        fs::create_directories(dataHome);
+        const std::string configHome = base + "config/";
+        const std::string program = base + "program/";
+        fs::create_directories(program);
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        if (c.program == ProgramFolder::UnderAFile) {
-            WriteFile(base + "file", "x");
-            program = base + "file/program/";
-        } else {
-            fs::create_directories(program);
-        }
-        if (c.program == ProgramFolder::IniNameTakenByAFolder) {
-            fs::create_directories(program + "kv.ini");
-        }
-        const std::string appDataIni = dataHome + "Korvane/kv.ini";
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
         const std::string programIni = program + "kv.ini";
+        const std::string configIni = configHome + "Korvane/kv.ini";
+        const std::string oldIni = dataHome + "Korvane/kv.ini";
         const std::string marker = "; kept as it was\n";
-        if (c.inAppData) {
-            fs::create_directories(dataHome + "Korvane");
-            WriteFile(appDataIni, marker);
+        for (const auto& [wanted, file] : {std::pair{c.inProgram, programIni},
+                                           {c.inConfig, configIni},
+                                           {c.inOldPlace, oldIni}}) {
+            if (wanted) {
+                WriteFile(file, marker);
+            }
         }
-        if (c.inProgram) {
-            WriteFile(programIni, marker);
+        if (c.programReadOnly) {
+            fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
         }
         EZ_RESET();
         slClose();
@@ -176,18 +179,27 @@ TEST_F(StartUpTest, SettingsFileLocationFollowsItsSearchOrder) {
 
         StartProgram();
 
-        const std::string chosen = c.expected == Where::Program ? programIni : appDataIni;
-        const std::string other = c.expected == Where::Program ? appDataIni : programIni;
+        const std::string chosen = c.expected == Where::Program  ? programIni
+                                   : c.expected == Where::Config ? configIni
+                                                                 : oldIni;
+        const std::string dataFolder =
+            c.expected == Where::Program ? program + "databases/" : dataHome + "Korvane/databases/";
         EXPECT_EQ(App().settingsFile, chosen);
-        EXPECT_EQ(App().dataFolder, fs::path(chosen).parent_path().string() + "/databases/");
-        ExpectRunningOn(App().dataFolder + "Korvane.db3");
-        EXPECT_TRUE(fs::is_regular_file(App().dataFolder + "Korvane.db3"));
-        if (fs::is_regular_file(other)) {
-            EXPECT_EQ(ReadFile(other), marker) << "the other settings file is left alone";
+        EXPECT_EQ(App().dataFolder, dataFolder);
+        ExpectRunningOn(dataFolder + "Korvane.db3");
+        for (const std::string& other : {programIni, configIni, oldIni}) {
+            if (other != chosen && fs::is_regular_file(other)) {
+                EXPECT_EQ(ReadFile(other), marker) << "the other settings file is left alone";
+            }
         }
-        if ((c.expected == Where::Program ? c.inProgram : c.inAppData)) {
+        if (c.inProgram || c.inConfig || c.inOldPlace) {
             EXPECT_EQ(ReadFile(chosen).find("; kept as it was"), 0u) << "existing lines are kept";
         }
+        if (c.expected != Where::Program) {
+            EXPECT_FALSE(fs::exists(programIni)) << "nothing is made beside the program";
+            EXPECT_FALSE(fs::exists(program + "databases"));
+        }
+        fs::permissions(program, fs::perms::owner_all);
     }
     EXPECT_TRUE(Dialogs().raised().empty());
 }
@@ -196,18 +208,18 @@ TEST_F(StartUpTest, NoWritableLocationEndsWithTheFirstFatalMessage) {
     EZ_SETAPPPATH(FolderUnderAFile("program"));
     const struct {
         const char* name;
-        std::string dataHome;
+        std::string configHome;
     } cases[] = {
-        // The program's folder in the application-data folder cannot be made.
-        {"program sub folder blocked", Root() + "blocked-data/"},
-        // The application-data folder itself cannot be made.
-        {"data home under a file", Root() + "plain-file/data/"},
+        // The program's folder in the configuration home cannot be made.
+        {"program sub folder blocked", Root() + "blocked-config/"},
+        // The configuration home itself cannot be made.
+        {"configuration home under a file", Root() + "plain-file/config/"},
     };
-    fs::create_directories(cases[0].dataHome);
-    WriteFile(cases[0].dataHome + "Korvane", "a file where the folder should be");
+    fs::create_directories(cases[0].configHome);
+    WriteFile(cases[0].configHome + "Korvane", "a file where the folder should be");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
         ResetProgramState();
         StartExpectingFatal(
             "ERROR! This program is not able to write to any location on this "
@@ -220,13 +232,13 @@ TEST_F(StartUpTest, NoWritableLocationEndsWithTheFirstFatalMessage) {
 }
 
 TEST_F(StartUpTest, DataFolderThatCannotBeMadeEndsWithTheSecondFatalMessage) {
-    WriteFile(ProgramFolder() + "databases", "a file where the data folder should be");
+    WriteFile(AppDataFolder() + "databases", "a file where the data folder should be");
     StartExpectingFatal(
         "ERROR! This program is not able to Create the Data Folder on this "
         "computer||Processing Cannot Continue");
     EXPECT_EQ(App().settingsFile, ProgramIni());
     EXPECT_EQ(IniRead(ProgramIni(), "LASTDB", "DB", "-"), "-");
-    EXPECT_EQ(ReadFile(ProgramFolder() + "databases"), "a file where the data folder should be");
+    EXPECT_EQ(ReadFile(AppDataFolder() + "databases"), "a file where the data folder should be");
 }
 
 TEST_F(StartUpTest, DefaultDatabaseThatIsNoDatabaseEndsWithTheThirdFatalMessage) {
@@ -529,7 +541,7 @@ TEST_F(StartUpTest, MainWindowWithoutStoredPlaceIsCentredAtItsDefaultSize) {
 // row, holding the exact paths.
 TEST_F(StartUpTest, PathWithAQuoteKeepsTheFullSettingsRow) {
     const std::string program = Root() + "O'Brien's tools/";
-    fs::create_directories(program);
+    WriteFile(program + "kv.ini", "");  // a portable install
     EZ_SETAPPPATH(program);
 
     StartProgram();

@@ -14,6 +14,7 @@
 #include "db/schema.h"
 #include "protection/derived_key.h"
 #include "shell/form_registry.h"
+#include "shell/single_instance.h"
 #include "shell/startup.h"
 #include "ui/ez.h"
 
@@ -31,13 +32,20 @@ void ProgramTest::SetUp() {
     }
     programFolder_ = root_ + "program/";
     dataHome_ = root_ + "data/";
-    workFolder_ = root_ + "work/";
-    for (const auto& folder : {programFolder_, dataHome_, workFolder_}) {
+    configHome_ = root_ + "config/";
+    // The log's folder ($XDG_STATE_HOME/Korvane/) is also the current folder, so
+    // that nothing is written to the current folder unseen.
+    workFolder_ = root_ + "state/Korvane/";
+    for (const auto& folder : {programFolder_, dataHome_, configHome_, workFolder_}) {
         fs::create_directories(folder);
     }
     previousFolder_ = fs::current_path().string();
     fs::current_path(workFolder_);
     setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    setenv("XDG_STATE_HOME", (root_ + "state/").c_str(), 1);
+    // The running program's socket: each test's program is alone.
+    setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
 
     slClose();
     EZ_RESET();
@@ -52,6 +60,7 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+    StopListeningForLaterStarts();
     EZ_RESET();
     dialogs_.reset();
     slClose();
@@ -74,6 +83,8 @@ void ProgramTest::MakeCatalogue(const std::string& path) {
 }
 
 void ProgramTest::WriteFile(const std::string& path, const std::string& content) {
+    std::error_code ignored;
+    fs::create_directories(fs::path(path).parent_path(), ignored);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
 }

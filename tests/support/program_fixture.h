@@ -1,6 +1,6 @@
-// A fresh program for every test: its own program folder, application-data
-// folder and current folder under a temporary root, the clock on 31 August 2014,
-// no window, no open catalogue and scripted dialogs.
+// A fresh program for every test: its own program folder, XDG configuration,
+// data and state folders (the last also the current folder) under a temporary root, the clock on 31
+// August 2014, no window, no open catalogue and scripted dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,11 @@ class ProgramTest : public ::testing::Test {
     const std::string& WorkFolder() const { return workFolder_; }
     // The application-data folder of the program ($XDG_DATA_HOME/Korvane/).
     std::string AppDataFolder() const { return dataHome_ + "Korvane/"; }
+    // The default data folder, where the default catalogue is created.
+    std::string DefaultDataFolder() const { return AppDataFolder() + "databases/"; }
+    const std::string& ConfigHome() const { return configHome_; }
+    // The settings file of an install that is not portable.
+    std::string ConfigIni() const { return configHome_ + "Korvane/kv.ini"; }
 
     // Runs the program's start as the toolkit would.
     void StartProgram();
@@ -38,6 +43,7 @@ class ProgramTest : public ::testing::Test {
     bool keepRoot_ = false;  // the folders belong to the test that started this one
     std::string programFolder_;
     std::string dataHome_;
+    std::string configHome_;
     std::string workFolder_;
     std::string previousFolder_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
