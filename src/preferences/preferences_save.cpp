@@ -6,6 +6,7 @@
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
@@ -262,6 +263,7 @@ void RefreshMainWindow(bool reencrypted) {
         EZ_SETTEXT(kMainForm, mainid::kTipBox, "");
     }
     ShowRandomTip();
+    ShowAssetTabAsSet();
 }
 }  // namespace
 
