@@ -12,6 +12,7 @@
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "catalogue/asset_page.h"
+#include "catalogue/backup_command.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/expiry_watch.h"
@@ -224,6 +225,8 @@ void FillLicenceList(int /*mode*/) {
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1,
                  std::to_string(count) + " Title" + (count > 1 ? "s" : "") + " Found");
     ShowRandomTip();
+    // The list is refreshed after every save, new licence, deletion and import.
+    DailyBackupIfDue();
 }
 
 namespace {

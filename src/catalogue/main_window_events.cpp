@@ -224,6 +224,9 @@ void MainMenuCommand(int menuId, int msg) {
         case 9020:
             BackupCommand();
             break;
+        case 9022:
+            RestoreFromBackupCommand();
+            break;
         case 9025:  // "&Import": its window is installed by the shell
             if (RequireOpenDatabase() == 0) {
                 RunMainMenuHandler(menuId);

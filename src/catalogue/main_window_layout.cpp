@@ -44,6 +44,7 @@ void DesignMenus() {
     EZ_MENUITEM(9000, 9010, "&New Database");
     EZ_MENUITEM(9000, 9015, "-");
     EZ_MENUITEM(9000, 9020, "&Backup");
+    EZ_MENUITEM(9000, 9022, "&Restore From Backup");
     EZ_MENUITEM(9000, 9025, "&Import");
     EZ_MENUITEM(9000, 9035, "Ex&port...");
     EZ_MENUITEM(9000, 9030, "S&ync To Cloud");

@@ -239,3 +239,27 @@ void NewDatabaseCommand() {
         ShowNewCatalogue();
     }
 }
+
+void ReopenCatalogue(const std::string& path) {
+    ClearListPage();
+    slClose();
+    if (OpenCatalogueFile(path) != CatalogueOpen::Opened) {
+        ShowCannotOpen();
+        App().currentDatabase.clear();
+        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 3, "");
+        return;
+    }
+    App().dataFolder = FolderOf(path);
+    App().currentDatabase = path;
+    const std::string settingsSql = "SELECT * FROM system WHERE id=1";
+    slCloseSet(5);
+    if (slSel(settingsSql, 5, "CE") != 0) {
+        ReportSqlError(settingsSql);
+        EndProgram();
+        return;
+    }
+    LoadSettingsRow(false);
+    if (LoginAccepted()) {
+        ShowNewCatalogue();
+    }
+}

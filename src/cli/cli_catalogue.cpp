@@ -12,6 +12,7 @@
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 #include "protection/password_session.h"
 #include "ui/ez_dialogs.h"
 
@@ -71,18 +72,21 @@ int OpenOrCreate(const std::string& path) {
 // The password of a protected catalogue from standard input, checked as the
 // login checks it.
 int LogIn(const CliArguments& arguments) {
-    UsePasswordOfSettingsRow();
-    if (CurrentPassword().empty()) {
+    WipeCurrentPassword();
+    LoadCatalogueProtection();
+    if (!CatalogueHasPassword()) {
         return cliexit::kDone;
     }
     if (!arguments.has(kPasswordStdinOption)) {
-        SetCurrentPassword("");
         return Fail(
             "The catalogue is protected by a password; nothing was done. Give the password on "
             "standard input with --password-stdin.");
     }
-    if (ReadPasswordLine(std::cin) != CurrentPassword()) {
-        SetCurrentPassword("");
+    std::string typed = ReadPasswordLine(std::cin);
+    const bool unlocked = UnlockCatalogue(typed);
+    WipeText(typed);
+    if (!unlocked) {
+        WipeCurrentPassword();
         return Fail("The password is not correct; nothing was done.");
     }
     return cliexit::kDone;
@@ -125,7 +129,7 @@ int OpenCliCatalogue(const CliArguments& arguments) {
 }
 
 void CloseCliCatalogue() {
-    SetCurrentPassword("");
+    WipeCurrentPassword();
     slClose();
     ReleaseCryptography();
 }

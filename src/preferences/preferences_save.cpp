@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "catalogue/asset_page.h"
+#include "catalogue/backup_command.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
@@ -337,6 +339,8 @@ void SavePreferences() {
         TellSettingsNotSaved(password);
         return;
     }
+    IniWrite(App().settingsFile, kDailyBackupSection, kDailyBackupKey,
+             Check(prefid::kDailyBackup) != 0 ? "1" : "0");
     EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
     EZ_UNLOADFORM(kPreferencesForm);
     RefreshMainWindow(password.reencrypted);

@@ -1,6 +1,7 @@
 #include "preferences/preferences_window.h"
 
 #include "base/app_context.h"
+#include "catalogue/backup_command.h"
 #include "preferences/code_lists_tab.h"
 #include "preferences/preferences_help.h"
 #include "preferences/preferences_reset.h"
@@ -76,6 +77,7 @@ void DesignSettingsColumn() {
     EZ_TEXT(prefid::kDefaultEmail, 3, 19.5, 40, 1.25, "", "");
     EZ_LABEL(prefid::kNameLabel, 3, 21.25, 40, 1.125, "Default 'Registered To' Name", "");
     EZ_TEXT(prefid::kDefaultName, 3, 22.5, 40, 1.25, "", "");
+    EZ_CHECKBOX(prefid::kDailyBackup, 3, 24.25, 43.5, 1.25, "Back Up Daily (the Last 7 Kept)", "");
 }
 
 void DesignPasswordColumn() {
@@ -260,6 +262,7 @@ void LoadPreferencesWindow() {
     EZ_SETCHECK(kPreferencesForm, prefid::kAutoNote, s.AutoNote == 1);
     EZ_SETCHECK(kPreferencesForm, prefid::kBeepOnCopy, s.BingOnCopy == 1);
     EZ_SETCHECK(kPreferencesForm, prefid::kShowTips, s.ShowTips == 1);
+    EZ_SETCHECK(kPreferencesForm, prefid::kDailyBackup, DailyBackupWanted());
     EZ_SETTEXT(kPreferencesForm, prefid::kDbFolder, s.dbFolder);
     EZ_SETTEXT(kPreferencesForm, prefid::kDefaultEmail, s.Dflt_Email);
     EZ_SETTEXT(kPreferencesForm, prefid::kDefaultName, s.Dflt_Name);

@@ -78,6 +78,8 @@ inline constexpr int kServerIdNote = 330;
 inline constexpr int kLoginIdNote = 335;
 inline constexpr int kServerOptions = 340;
 inline constexpr int kServerPasswordLabel = 345;
+// The daily automatic backup (kept in the settings file, not the catalogue).
+inline constexpr int kDailyBackup = 350;
 inline constexpr int kServerFrame = 355;
 }  // namespace prefid
 

@@ -15,6 +15,7 @@
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
 #include "catalogue/writable_check.h"
+#include "db/backup.h"
 #include "db/catalogue_file.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
@@ -153,6 +154,17 @@ bool AgreeToOpenAfterDiedStart() {
     return AgreeToOpenAfterDiedStart();
 }
 
+// A restore cut off after it began to move the backup into place is finished
+// before the catalogue is opened; the catalogue as it was is kept in its
+// backup folder either way.
+void FinishRestoreBeforeOpening() {
+    std::string reason;
+    if (FinishInterruptedRestore(App().currentDatabase, App().dataFolder + "files", reason) != 0) {
+        EZ_MSGBOX("", "An unfinished restore of a backup could not be finished:|" + reason + "{!}",
+                  "Restore Not Finished", "Okay");
+    }
+}
+
 int OpenOrCreateCurrentDatabase() {
     if (FileExists(App().currentDatabase)) {
         const int opened = slOpen(App().currentDatabase, "E0");
@@ -202,6 +214,7 @@ int InitSession() {
     }
     MarkStartOn(app.settingsFile, app.currentDatabase);
     startMarked = true;
+    FinishRestoreBeforeOpening();
 
     const int opened = OpenOrCreateCurrentDatabase();
     if (opened != 0) {

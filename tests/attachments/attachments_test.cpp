@@ -378,7 +378,8 @@ TEST_F(AttachmentTest, FileThatVanishedBeforeTheSaveIsReportedAndTheRecordSaved)
     Dialogs().expectMessage(
         "Error!", "Unable to Copy File: " + FilesFolder() + "app.lic|Error Code: 2 returned", 1);
     PressSave();
-    EXPECT_EQ(Status(2), "Record Saved");
+    // Saved, but not as if the file had been attached.
+    EXPECT_EQ(Status(2), "Record Saved, File Not Attached");
     EXPECT_EQ(Stored(keeper, "LicenseFileName"), "") << "the record names no missing copy";
     EXPECT_EQ(Text(kLicenceFileName), "");
     EXPECT_FALSE(fs::exists(FilesFolder() + "app.lic"));
@@ -408,7 +409,7 @@ TEST_F(AttachmentTest, FolderThatCannotBeCreatedIsReportedAndTheRecordSaved) {
         "Error!",
         "Unable to Create Subfolder (" + DataFolder() + "files) for files|Error Code:", 1);
     PressSave();
-    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(Status(2), "Record Saved, File Not Attached");
     EXPECT_EQ(Stored(keeper, "LicenseFileName"), "");
     EXPECT_EQ(Stored(keeper, "InstallFileName"), "");
     EXPECT_EQ(ReadFile(DataFolder() + "files"), "a file where the folder should be");

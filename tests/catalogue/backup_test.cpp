@@ -102,7 +102,7 @@ TEST_F(BackupTest, TwoBackupsOnOneDayGetTheNameAndTheNamePlusOne) {
     BackUpInto(backups_);
     EXPECT_EQ(Status(2), "Backup Successful");
     EXPECT_EQ(FilesIn(backups_),
-              (std::set<std::string>{"Korvane_20140831.db3.bak", "Korvane_20140831.db3.bak1"}));
+              (std::set<std::string>{"Korvane_20140831.backup", "Korvane_20140831.backup1"}));
 
     const auto dialogs = Dialogs().raisedOf(DialogKind::Folder);
     ASSERT_EQ(dialogs.size(), 2u);
@@ -110,17 +110,18 @@ TEST_F(BackupTest, TwoBackupsOnOneDayGetTheNameAndTheNamePlusOne) {
     EXPECT_EQ(dialogs[0].form, kMainForm);
     EXPECT_EQ(dialogs[0].folder, App().dataFolder);
 
-    for (const char* name : {"Korvane_20140831.db3.bak", "Korvane_20140831.db3.bak1"}) {
+    for (const char* name : {"Korvane_20140831.backup", "Korvane_20140831.backup1"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(AskFile(backups_ + name, "SELECT title FROM licenses"), "Original Title");
-        EXPECT_EQ(AskFile(backups_ + name, "PRAGMA integrity_check"), "ok");
+        const std::string copy = backups_ + name + "/Korvane.db3";
+        EXPECT_EQ(AskFile(copy, "SELECT title FROM licenses"), "Original Title");
+        EXPECT_EQ(AskFile(copy, "PRAGMA integrity_check"), "ok");
     }
 }
 
 TEST_F(BackupTest, TheNameCarriesTheStartDateNotToday) {
     SetClock(ClockTime{2014, 9, 1, 0, 5, 0});  // left running past midnight
     BackUpInto(backups_);
-    EXPECT_EQ(FilesIn(backups_), std::set<std::string>{"Korvane_20140831.db3.bak"});
+    EXPECT_EQ(FilesIn(backups_), std::set<std::string>{"Korvane_20140831.backup"});
 }
 
 TEST_F(BackupTest, CancellingTheFolderDialogDoesNothing) {
@@ -155,7 +156,7 @@ TEST_F(BackupTest, APendingChangeStaysOutOfTheCopy) {
     EXPECT_EQ(Status(2), "Backup Successful");
     ASSERT_EQ(slCommit(), 0) << "the program's own transaction goes on undisturbed";
 
-    const std::string copy = backups_ + "Korvane_20140831.db3.bak";
+    const std::string copy = backups_ + "Korvane_20140831.backup/Korvane.db3";
     EXPECT_EQ(AskFile(copy, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(AskFile(copy, "SELECT group_concat(title, '|') FROM licenses"), "Original Title");
     EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses"), "2");
@@ -190,7 +191,7 @@ TEST_F(BackupTest, WithoutADatabaseOnlyTheRefusalIsShown) {
 TEST(BackupTargetName, CountsUpToAThousandAndThenReusesTheLast) {
     std::set<std::string> taken;
     const auto isTaken = [&](const std::string& name) { return taken.count(name) > 0; };
-    const std::string base = "/b/Korvane_20140831.db3.bak";
+    const std::string base = "/b/Korvane_20140831.backup";
     EXPECT_EQ(BackupTargetName("/b", "/data/Korvane.db3", "20140831", isTaken), base);
     EXPECT_EQ(BackupTargetName("/b/", "/data/Korvane.db3", "20140831", isTaken), base);
     taken.insert(base);
@@ -212,10 +213,10 @@ TEST(BackupTargetName, DropsOnlyTheLastExtensionOfTheCatalogueName) {
         const char* database;
         const char* name;
     } cases[] = {
-        {"/d/Korvane.db3", "/b/Korvane_20140831.db3.bak"},
-        {"/d/my.office.db", "/b/my.office_20140831.db3.bak"},
-        {"/d/plain", "/b/plain_20140831.db3.bak"},
-        {"/d/.hidden", "/b/.hidden_20140831.db3.bak"},
+        {"/d/Korvane.db3", "/b/Korvane_20140831.backup"},
+        {"/d/my.office.db", "/b/my.office_20140831.backup"},
+        {"/d/plain", "/b/plain_20140831.backup"},
+        {"/d/.hidden", "/b/.hidden_20140831.backup"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BackupTargetName("/b", c.database, "20140831", none), c.name) << c.database;

@@ -37,13 +37,19 @@ class PageAcrossPasswordChange : public CatalogueTest,
                                  public ::testing::WithParamInterface<PasswordMove> {
   protected:
     // Preferences: the password moved to `to` (empty: removed), confirmed.
-    void ChangePassword(const std::string& to) {
+    // The old protection is kept, so the codes can be read back with the
+    // password itself.
+    void ChangePassword(const std::string& from, const std::string& to) {
         ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
         ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+        ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
         ASSERT_TRUE(user.check(kPreferencesForm, prefid::kEncrypt, !to.empty()));
         if (!to.empty()) {
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, to));
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, to));
+        }
+        if (!from.empty()) {
+            Dialogs().expectInput(from);  // the current password, asked first
         }
         Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
         Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
@@ -67,7 +73,7 @@ TEST_P(PageAcrossPasswordChange, SavingThePageKeepsEveryCodeUnderTheNewPassword)
     ASSERT_EQ(Text(kRegKey), kCode);
     ASSERT_TRUE(user.type(kMainForm, kDevice, "Desk-9"));
 
-    ChangePassword(move.to);
+    ChangePassword(move.from, move.to);
     PressSave();
 
     EXPECT_EQ(Status(2), "Record Saved");
@@ -99,7 +105,7 @@ TEST_P(PageAcrossPasswordChange, ACodeTypedBeforeTheChangeIsStoredUnderTheNewPas
                                        {"RegKey", StoredForm(kCode, move.from)}});
     OpenTitle("Coded");
     ASSERT_TRUE(user.type(kMainForm, kRegKey, "TYPED-BEFORE"));
-    ChangePassword(move.to);
+    ChangePassword(move.from, move.to);
     PressSave();
     EXPECT_EQ(TextOf(Stored(swid, "RegKey"), move.to), "TYPED-BEFORE");
 }

@@ -80,7 +80,13 @@ TEST_F(PrivateFilesTest, EverythingAFirstStartAndItsWorkCreateIsPrivate) {
         {DatabasePath(), 0600},
         {FilesFolder(), 0700},
         {FilesFolder() + "office.lic", 0600},
-        {backups + "Korvane_20140831.db3.bak", 0600},
+        {backups + "Korvane_20140831.backup", 0700},
+        {backups + "Korvane_20140831.backup/Korvane.db3", 0600},
+        {backups + "Korvane_20140831.backup/files", 0700},
+        {backups + "Korvane_20140831.backup/files/office.lic", 0600},
+        {backups + "Korvane_20140831.backup/backup.txt", 0600},
+        {DataFolder() + "backups", 0700},
+        {DataFolder() + "backups/Korvane_20140831.backup/Korvane.db3", 0600},
     };
     for (const auto& c : created) {
         SCOPED_TRACE(c.path);
@@ -95,24 +101,28 @@ TEST_F(PrivateFilesTest, ASettingsFileTheUserOpenedUpKeepsItsMode) {
     EXPECT_EQ(ModeOf(App().settingsFile), 0640u);
 }
 
-TEST_F(PrivateFilesTest, LinksPlantedAtTheNamesTheProgramUsedToWriteAreNotFollowed) {
+TEST_F(PrivateFilesTest, LinksPlantedAtTheNamesTheProgramWritesAreNotFollowed) {
     Start();
     AddTitle("Office");
     const std::string backups = Root() + "backups/";
+    const std::string elsewhere = Root() + "elsewhere/";
     fs::create_directories(backups);
-    // The names a backup, an attachment copy and the settings file were once
-    // written under first, and the SQL log's fixed name in the current folder.
-    const std::string target = backups + "Korvane_20140831.db3.bak";
-    for (const std::string& planted :
-         {target + ".part", target + ".part1", FilesFolder() + ".copy-0.part",
-          App().settingsFile + ".0.tmp", WorkFolder() + kSqlLogFile}) {
+    fs::create_directories(elsewhere);
+    // The names an attachment copy and the settings file were once written
+    // under first, the SQL log's fixed name in the current folder, and the
+    // backup's dated folder itself.
+    for (const std::string& planted : {FilesFolder() + ".copy-0.part",
+                                       App().settingsFile + ".0.tmp", WorkFolder() + kSqlLogFile}) {
         fs::create_directories(fs::path(planted).parent_path());
         fs::create_symlink(victim_, planted);
     }
+    fs::create_directory_symlink(elsewhere, backups + "Korvane_20140831.backup");
+
     Dialogs().expectFolder(backups);
     ASSERT_TRUE(user.menu(kMainForm, kBackupMenu));
     EXPECT_EQ(Status(2), "Backup Successful");
-    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing is written through the planted folder";
+    EXPECT_EQ(ModeOf(backups + "Korvane_20140831.backup1/Korvane.db3"), 0600u);
 
     const std::string source = Root() + "office.lic";
     WriteFile(source, "LICENCE-KEY");

@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "db/engine/sl.h"
+#include "db/protection_row.h"
+#include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
+#include "protection/password_session.h"
 #include "protection/password_store.h"
+#include "protection/sodium/sodium_seam.h"
 
 namespace fs = std::filesystem;
 
@@ -93,19 +98,41 @@ class CommandLineTest : public ::testing::Test {
         return Korvane(arguments, password.empty() ? "" : password + "\n");
     }
 
-    // A new catalogue protected by `password`, made by the program itself and
-    // given the stored form of the password.
-    std::string ProtectedCatalogue(const std::string& name, const std::string& password) {
+    // A new catalogue made by the program itself and protected by `password`:
+    // under a key derived from it (the cheapest cost, which the catalogue
+    // records), or under the older protection's stored password.
+    std::string ProtectedCatalogue(const std::string& name, const std::string& password,
+                                   bool derivedKey = false) {
         const std::string path = Path(name);
         WriteAll(Path("empty.csv"), "Title\r\n");
         Import(path, Path("empty.csv"));
         EXPECT_TRUE(fs::exists(path));
         EXPECT_EQ(slOpen(path, "E"), 0);
-        EXPECT_EQ(slExeBind("UPDATE system SET pw = ? WHERE ID = 1",
-                            {slBuildBindDat(EncodePassword(password))}, "E"),
-                  0);
+        if (derivedKey) {
+            SetNewKeyCost(sodium::LeastKeyCost());
+            ProtectionRow row;
+            std::string failed;
+            EXPECT_TRUE(MakeDerivedKey(KeySlot::kCurrent, password, row));
+            EXPECT_EQ(WriteProtectionKey(row, failed), 0) << failed;
+            WipeDerivedKeys();
+        } else {
+            EXPECT_EQ(slExeBind("UPDATE system SET pw = ? WHERE ID = 1",
+                                {slBuildBindDat(EncodePassword(password))}, "E"),
+                      0);
+        }
         slClose();
         return path;
+    }
+
+    // Opens the catalogue and unlocks its codes as the login does.
+    static void OpenUnlocked(const std::string& path, const std::string& password) {
+        ASSERT_EQ(slOpen(path, "E"), 0);
+        ASSERT_EQ(slSel("SELECT * FROM system WHERE id=1", 5, "CE"), 0);
+        LoadSettingsRow(false);
+        LoadCatalogueProtection();
+        if (!password.empty()) {
+            ASSERT_TRUE(UnlockCatalogue(password));
+        }
     }
 
     fs::path folder;
@@ -197,12 +224,26 @@ std::string RichFile() {
 }
 
 TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
-    for (const std::string password : {"", "s3cret"}) {
-        SCOPED_TRACE("password: " + password);
-        const std::string first =
-            password.empty() ? Path("first.db3") : ProtectedCatalogue("pfirst.db3", password);
-        const std::string second =
-            password.empty() ? Path("second.db3") : ProtectedCatalogue("psecond.db3", password);
+    const struct {
+        const char* what;
+        std::string password;
+        bool derivedKey;
+    } protections[] = {
+        {"no password", "", false},
+        {"a key derived from the password", "s3cret", true},
+        {"the older protection", "s3cret", false},
+    };
+    for (const auto& protection : protections) {
+        SCOPED_TRACE(protection.what);
+        const std::string& password = protection.password;
+        const std::string prefix = std::to_string(&protection - protections);
+        const auto made = [&](const std::string& name) {
+            return password.empty()
+                       ? Path(prefix + name)
+                       : ProtectedCatalogue(prefix + name, password, protection.derivedKey);
+        };
+        const std::string first = made("first.db3");
+        const std::string second = made("second.db3");
         fs::create_directories(folder / "files");
         WriteAll(Path("files/key.lic"), "licence");
         WriteAll(Path("rich.csv"), RichFile());
@@ -237,7 +278,7 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
             "LEFT JOIN PayCodeTypes p ON p.PayType_ID = l.PaymentType_ID ORDER BY l.SWID";
         std::vector<std::vector<std::string>> tables;
         for (const std::string& catalogue : {first, second}) {
-            ASSERT_EQ(slOpen(catalogue, "E"), 0);
+            OpenUnlocked(catalogue, password);
             const std::string file = ReadAll(catalogue);
             if (!password.empty()) {
                 EXPECT_EQ(file.find("007-ABC"), std::string::npos) << "a code stored plain";
@@ -252,7 +293,7 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
                     std::string value = slFN("c" + std::to_string(i), set);
                     const bool code = i == 4 || i == 6 || i == 8 || i == 10;
                     if (code && !password.empty() && !value.empty()) {
-                        value = DecipherText(value, password);
+                        value = DecipherText(value, CurrentPassword());
                     }
                     row += (i == 0 ? "" : "\r") + value;
                 }
@@ -260,6 +301,7 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
             }
             slCloseSet(set);
             slClose();
+            WipeCurrentPassword();
             tables.push_back(rows);
         }
         ASSERT_EQ(tables[0].size(), 3u);
@@ -280,47 +322,52 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
 }
 
 TEST_F(CommandLineTest, AProtectedCatalogueNeedsItsPasswordOnStandardInput) {
-    const std::string catalogue = ProtectedCatalogue("locked.db3", "s3cret");
-    const struct {
-        const char* what;
-        std::vector<std::string> arguments;
-        std::string input;
-        int status;
-        const char* told;
-    } cases[] = {
-        {"no --password-stdin",
-         {"--catalogue", catalogue, "--export", "out.csv"},
-         "",
-         1,
-         "protected by a password"},
-        {"a wrong password",
-         {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"},
-         "S3CRET\n",
-         1,
-         "not correct"},
-        {"no password at all",
-         {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"},
-         "",
-         1,
-         "not correct"},
-        {"an import without it",
-         {"--catalogue", catalogue, "--import", "in.csv"},
-         "",
-         1,
-         "protected by a password"},
-    };
-    WriteAll(Path("in.csv"), "Title\r\nX\r\n");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Outcome run = Korvane(c.arguments, c.input);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
-        EXPECT_FALSE(fs::exists(Path("out.csv")));
+    for (const bool derivedKey : {true, false}) {
+        SCOPED_TRACE(derivedKey ? "a key derived from the password" : "the older protection");
+        const std::string catalogue =
+            ProtectedCatalogue(derivedKey ? "derived.db3" : "older.db3", "s3cret", derivedKey);
+        const struct {
+            const char* what;
+            std::vector<std::string> arguments;
+            std::string input;
+            int status;
+            const char* told;
+        } cases[] = {
+            {"no --password-stdin",
+             {"--catalogue", catalogue, "--export", "out.csv"},
+             "",
+             1,
+             "protected by a password"},
+            {"a wrong password",
+             {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"},
+             "S3CRET\n",
+             1,
+             "not correct"},
+            {"no password at all",
+             {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"},
+             "",
+             1,
+             "not correct"},
+            {"an import without it",
+             {"--catalogue", catalogue, "--import", "in.csv"},
+             "",
+             1,
+             "protected by a password"},
+        };
+        WriteAll(Path("in.csv"), "Title\r\nX\r\n");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Outcome run = Korvane(c.arguments, c.input);
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(Path("out.csv")));
+        }
+        const Outcome right = Korvane(
+            {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"}, "s3cret\r\n");
+        EXPECT_EQ(right.status, 0) << right.err;
+        EXPECT_TRUE(fs::exists(Path("out.csv")));
+        fs::remove(Path("out.csv"));
     }
-    const Outcome right = Korvane(
-        {"--catalogue", catalogue, "--export", "out.csv", "--password-stdin"}, "s3cret\r\n");
-    EXPECT_EQ(right.status, 0) << right.err;
-    EXPECT_TRUE(fs::exists(Path("out.csv")));
 }
 
 TEST_F(CommandLineTest, TheWorkbookHoldsTextDatesAndNumbersAsTheyAre) {

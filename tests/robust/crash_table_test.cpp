@@ -32,6 +32,7 @@
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
 #include "shell/start_marker.h"
+#include "support/fixtures/damaged_files.h"
 
 extern char** environ;
 
@@ -49,7 +50,21 @@ constexpr int kReadyFd = 3;                            // the child's ends of th
 constexpr int kGoFd = 4;
 constexpr int kTarget = 42;  // the record an update or attachment changes
 
-enum class Op { Insert, Update, Attach, Import, Backup, Create, Reencrypt };
+// KeepMine and NewKey are two copies on one catalogue: before this copy saves,
+// the other changed the record (the user keeps both changes) or moved every
+// code to a new password (the user gives it).
+enum class Op {
+    Insert,
+    Update,
+    Attach,
+    Import,
+    Backup,
+    Create,
+    Reencrypt,
+    Restore,
+    KeepMine,
+    NewKey
+};
 
 struct Operation {
     const char* name;
@@ -75,6 +90,10 @@ constexpr const char* kInsertedCode = "INSERTED-CODE";
 constexpr const char* kUpdatedCode = "UPDATED-CODE";
 constexpr const char* kUpdatedVersion = "9.9";
 constexpr const char* kAttached = "big.bin";
+constexpr const char* kRestoredTitle = "Restored Record";  // only in the backup restored
+constexpr const char* kRestoredCopy = "restored.bin";
+constexpr const char* kTheirVersion = "THEIR-VERSION";  // the other copy's change
+constexpr const char* kMyDevice = "MY-DEVICE";
 
 // Every column of a row, quoted, in one text: two rows are the same record
 // exactly when their texts are equal.
@@ -112,6 +131,35 @@ class CrashTableTest : public CatalogueTest {
     std::string ImportPath() const { return Root() + "source/import.csv"; }
     std::string BackupPath() const { return Root() + "backups/Korvane.db3.bak"; }
     std::string BaselinePath() const { return Root() + "baseline.db3"; }
+    std::string FullBackupPath() const { return Root() + "full/Korvane_20140831.backup"; }
+
+    // The other copy writes, through a connection of its own.
+    void OtherCopyRuns(const std::string& statements) {
+        std::string message;
+        ASSERT_EQ(ExecuteAsAnotherProgram(DatabasePath(), statements, &message), 0) << message;
+    }
+    static std::string TextLiteral(const std::string& bytes) {
+        std::string hex;
+        for (unsigned char c : bytes) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            hex += {kDigits[c >> 4], kDigits[c & 0xF]};
+        }
+        return "CAST(X'" + hex + "' AS TEXT)";
+    }
+    // The other copy moves every code to kNewPassword, and the password with them.
+    void OtherCopyChangesPassword() {
+        std::string sql = "BEGIN IMMEDIATE;";
+        const int set = slGetUnusedSetNumber();
+        ASSERT_EQ(slSel("SELECT SWID, RegKey FROM licenses", set, "E"), 0);
+        while (slGetRow(set)) {
+            const std::string code = DecipherText(slFN("RegKey", set), kPassword);
+            sql += "UPDATE licenses SET RegKey = " + TextLiteral(EncryptCode(code, kNewPassword)) +
+                   " WHERE SWID = " + slFN("SWID", set) + ";";
+        }
+        slCloseSet(set);
+        OtherCopyRuns(sql + "UPDATE system SET pw = " + TextLiteral(EncodePassword(kNewPassword)) +
+                      " WHERE ID = 1; COMMIT;");
+    }
 
     // The login at start, answered with this password.
     void AnswerLogin(const std::string& password) {
@@ -149,6 +197,21 @@ class CrashTableTest : public CatalogueTest {
                 ASSERT_TRUE(user.menu(kMainForm, 9025));
                 ASSERT_TRUE(user.type(kImportForm, importid::kFile, ImportPath()));
                 break;
+            case Op::KeepMine:
+                OpenTitle(TitleOf(kTarget));
+                ASSERT_TRUE(user.type(kMainForm, mainid::kDevice, kMyDevice));
+                OtherCopyRuns("UPDATE licenses SET version = '" + std::string(kTheirVersion) +
+                              "' WHERE SWID = " + std::to_string(kTarget));
+                Dialogs().expectMessage("Licence Changed Elsewhere", "Changed there: Version",
+                                        2);  // Keep Mine
+                break;
+            case Op::NewKey:
+                OpenTitle(TitleOf(kTarget));
+                ASSERT_TRUE(user.type(kMainForm, mainid::kRegKey, kUpdatedCode));
+                OtherCopyChangesPassword();
+                AnswerLogin(kNewPassword);
+                Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
+                break;
             default:
                 break;
         }
@@ -160,6 +223,8 @@ class CrashTableTest : public CatalogueTest {
             case Op::Insert:
             case Op::Update:
             case Op::Attach:
+            case Op::KeepMine:
+            case Op::NewKey:
                 PressSave();
                 EXPECT_EQ(Status(2), "Record Saved");
                 break;
@@ -177,6 +242,12 @@ class CrashTableTest : public CatalogueTest {
                 break;
             case Op::Reencrypt:
                 EXPECT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
+                break;
+            case Op::Restore:
+                Dialogs().expectFolder(FullBackupPath());
+                Dialogs().expectMessage("Restore From Backup", FullBackupPath(), 1);
+                ASSERT_TRUE(user.menu(kMainForm, 9022));
+                EXPECT_EQ(Status(2), "Backup Restored");
                 break;
         }
     }
@@ -237,6 +308,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
             WriteFile(SourceFile(), content);
             sourceContent_ = content;
         }
+        if (op_ == Op::Restore) {
+            MakeFullBackup();
+        }
         if (op_ == Op::Import) {
             std::string content;
             for (int i = 1; i <= kImportLines; ++i) {
@@ -276,6 +350,31 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         ASSERT_EQ(baseline_.size(), static_cast<size_t>(records));
     }
 
+    // The backup a restore puts in place: the baseline with one record more
+    // and an attachment copy, in a folder of its own.
+    void MakeFullBackup() {
+        const std::string copy = Root() + "full/source.db3";
+        const std::string files = Root() + "full/files";
+        fs::create_directories(files);
+        fs::copy_file(BaselinePath(), copy);
+        std::mt19937 random(9);
+        std::string content(4 << 20, '\0');
+        for (char& c : content) {
+            c = static_cast<char>(random());
+        }
+        WriteFile(files + "/" + kRestoredCopy, content);
+        restoredCopy_ = content;
+        ASSERT_EQ(slOpen(copy, "E"), 0);
+        ASSERT_EQ(slExeBind("INSERT INTO licenses (title, copy, CategoryID, LicenseFileName) "
+                            "VALUES (?, 1, 1, ?)",
+                            {slBuildBindDat(kRestoredTitle), slBuildBindDat(kRestoredCopy)}, "E"),
+                  0);
+        restoredRows_ = ReadRows();
+        std::string reason;
+        ASSERT_EQ(WriteFullBackup(FullBackupPath(), copy, files, reason), 0) << reason;
+        slClose();
+    }
+
     // The files as they were before the operation.
     void RestoreBaseline() {
         std::error_code ignored;
@@ -285,6 +384,11 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         }
         for (const auto& entry : fs::directory_iterator(Root() + "backups")) {
             fs::remove(entry.path(), ignored);
+        }
+        if (op_ == Op::Restore) {
+            // Kept copies, staged copies and notes of earlier runs go too.
+            fs::remove_all(DataFolder(), ignored);
+            fs::create_directories(DataFolder());
         }
         if (op_ == Op::Create) {
             // A first start: no settings file either.
@@ -519,6 +623,60 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
                 return storedPassword_ == kNewPassword;
             }
+            case Op::Restore: {
+                // Whole (the backup's records and copy) or absent (the catalogue as
+                // it was); once anything was replaced, what was there is kept.
+                if (after == baseline_) {
+                    return false;
+                }
+                EXPECT_TRUE(after == restoredRows_) << "a mix of the catalogue and the backup";
+                EXPECT_TRUE(ReadFile(FilesFolder() + kRestoredCopy) == restoredCopy_)
+                    << "the restored record names a copy that is not whole";
+                int kept = 0;
+                for (const auto& entry : fs::directory_iterator(DataFolder() + "backups")) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.find(".before-restore") == std::string::npos) {
+                        continue;
+                    }
+                    std::string reason;
+                    EXPECT_EQ(VerifyFullBackup(entry.path().string(), reason), 0) << reason;
+                    ++kept;
+                }
+                EXPECT_EQ(kept, 1) << "the catalogue as it was is not kept";
+                return true;
+            }
+            case Op::KeepMine: {
+                Rows others = after;
+                Rows othersBefore = baseline_;
+                others.erase(kTarget);
+                othersBefore.erase(kTarget);
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
+                EXPECT_EQ(Stored(kTarget, "version"), kTheirVersion) << "the other copy's change";
+                EXPECT_EQ(DecipherText(Stored(kTarget, "RegKey"), kPassword), CodeOf(kTarget));
+                const std::string device = Stored(kTarget, "InstOnDevice");
+                EXPECT_TRUE(device.empty() || device == kMyDevice) << device;
+                return device == kMyDevice;
+            }
+            case Op::NewKey: {
+                Rows others = ReadRows(false);
+                Rows othersBefore = baselineWithoutCodes_;
+                others.erase(kTarget);
+                othersBefore.erase(kTarget);
+                EXPECT_TRUE(others == othersBefore) << "a record saved before was changed";
+                EXPECT_EQ(storedPassword_, kNewPassword);
+                long long wrong = 0;
+                const int set = slGetUnusedSetNumber();
+                if (slSel("SELECT SWID, RegKey FROM licenses", set, "E") == 0) {
+                    while (slGetRow(set)) {
+                        const int id = std::stoi(slFN("SWID", set));
+                        const std::string code = DecipherText(slFN("RegKey", set), kNewPassword);
+                        wrong += code != CodeOf(id) && !(id == kTarget && code == kUpdatedCode);
+                    }
+                }
+                slCloseSet(set);
+                EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
+                return DecipherText(Stored(kTarget, "RegKey"), kNewPassword) == kUpdatedCode;
+            }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
@@ -539,7 +697,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         if (op_ != Op::Create) {
             EXPECT_EQ(CurrentPassword(), storedPassword_);
         }
-        if (op_ != Op::Create && op_ != Op::Reencrypt) {
+        if (op_ != Op::Create && op_ != Op::Reencrypt && op_ != Op::NewKey) {
             EXPECT_EQ(storedPassword_, kPassword);
         }
         whole_ += ExpectWholeOrAbsent(ReadRows()) || created ? 1 : 0;
@@ -550,6 +708,8 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     Rows baselineWithoutCodes_;
     std::string storedPassword_;
     std::string sourceContent_;
+    Rows restoredRows_;
+    std::string restoredCopy_;
     int whole_ = 0;
 };
 
@@ -597,7 +757,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Operation{"insert", Op::Insert}, Operation{"update", Op::Update},
                       Operation{"attach", Op::Attach}, Operation{"import", Op::Import},
                       Operation{"backup", Op::Backup}, Operation{"create", Op::Create},
-                      Operation{"reencrypt", Op::Reencrypt}),
+                      Operation{"reencrypt", Op::Reencrypt}, Operation{"restore", Op::Restore},
+                      Operation{"keep_mine", Op::KeepMine}, Operation{"new_key", Op::NewKey}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../protection/hex.h"
 #include "catalogue/catalogue_fixture.h"
+#include "entry/quick_entry_form.h"
 #include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
 #include "protection/login.h"
@@ -156,8 +157,10 @@ TEST_F(TwoCopiesTest, APasswordChangeAfterTheOtherCopysStartsFromTheirs) {
     AnswerLogin("Other Secret");
     ASSERT_TRUE(user.menu(kMainForm, 9105));
     ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, "Third Secret"));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, "Third Secret"));
+    Dialogs().expectInput("First Secret");  // the password this copy knows
     Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
     Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
     Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
@@ -167,6 +170,25 @@ TEST_F(TwoCopiesTest, APasswordChangeAfterTheOtherCopysStartsFromTheirs) {
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(CurrentPassword(), "Third Secret");
     EXPECT_EQ(DecipherText(Stored(alpha, "RegKey"), "Third Secret"), "ALPHA-CODE");
+}
+
+// Quick Entry writes a code too: it asks for the other copy's password first,
+// and the licence it adds is under that key.
+TEST_F(TwoCopiesTest, QuickEntryAsksForThePasswordAgainBeforeAddingACode) {
+    Start("First Secret");
+    OtherCopyChangesPassword("First Secret", "Other Secret");
+    AnswerLogin("Other Secret");
+    ASSERT_TRUE(user.toolbar(kMainForm, kToolbar + 5));
+    ASSERT_TRUE(user.type(kQuickEntryForm, qeid::kTitle, "Quick"));
+    ASSERT_TRUE(user.type(kQuickEntryForm, qeid::kCode, "QUICK-CODE"));
+    Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
+    ASSERT_TRUE(user.click(kQuickEntryForm, qeid::kSave));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(logins, 1);
+    ASSERT_EQ(LicenceCount(), 1);
+    const long long quick = Number("SELECT max(SWID) FROM licenses");
+    EXPECT_EQ(DecipherText(Stored(quick, "RegKey"), "Other Secret"), "QUICK-CODE");
+    EXPECT_NE(Stored(quick, "RegKey"), "QUICK-CODE");
 }
 
 // What the user answers when the licence was saved by the other copy too.

@@ -84,6 +84,9 @@ void slSetStatementFault(std::function<int(const std::string&)> fault);
 // returns text; the reference need only last until the next call.
 using SlTextFunction = std::function<const std::string&(std::span<const std::string_view>)>;
 int slSetFunction(const std::string& name, SlTextFunction function);
+// How many rows the open connection has inserted, changed or deleted since it
+// was opened; 0 when nothing is open.
+long long slTotalChanges();
 // Transactions for callers that write several statements as one change.
 int slBegin();
 int slCommit();

@@ -113,3 +113,12 @@ int slBackupTo(const std::string& target, int& systemError) {
     }
     return CheckIntegrity(c.copy, systemError);
 }
+
+int slCheckFile(const std::string& file) {
+    Connections c;
+    int systemError = 0;
+    if (int rc = Open(file, SQLITE_OPEN_READONLY, c.source, systemError); rc != 0) {
+        return rc;
+    }
+    return CheckIntegrity(c.source, systemError);
+}

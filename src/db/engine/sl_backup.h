@@ -13,3 +13,8 @@
 // systemError holds the operating system's error number behind the failure
 // (0 when the failure did not come from a file access).
 int slBackupTo(const std::string& target, int& systemError);
+
+// Checks a database file on a connection of its own, read-only, leaving the
+// open database alone: 0 when "PRAGMA integrity_check" says "ok", else the
+// engine's error number with slGetError() telling the first problem.
+int slCheckFile(const std::string& file);

@@ -151,6 +151,10 @@ int slOpen(const std::string& file, const std::string& flags) {
     return 0;
 }
 
+long long slTotalChanges() {
+    return gConnection ? sqlite3_total_changes64(gConnection) : 0;
+}
+
 void slClose() {
     gSets.clear();  // statements are finalized before their connection closes
     ForgetCachedStatements();
