@@ -210,6 +210,10 @@ void EZ_SETTEXTLOOK(const std::string& form, int id, long rgb, const std::string
     palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
+    // Styled boxes draw their text from the style sheet, not the palette.
+    widget->setStyleSheet(
+        rgb < 0 ? QString()
+                : QStringLiteral("color: #%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     widget->setProperty("ezTextColour", rgb < 0 ? -1LL : static_cast<long long>(rgb & 0xFFFFFF));
     widget->setToolTip(qs(tip));
 }
