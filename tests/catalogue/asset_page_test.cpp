@@ -2,6 +2,9 @@
 // seats of the shown licence inserted, saved and deleted, their codes stored
 // like the other codes, the seat totals, and a device's licences.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,6 +178,32 @@ TEST_F(AssetPageTest, SeatCodeIsEncipheredUnderAPassword) {
     EXPECT_EQ(stored.find(code), std::string::npos);
     EXPECT_EQ(DecipherText(stored, CurrentPassword()), code);
     EXPECT_EQ(Seats()[0][2], code);
+
+    // Saved with another code and a second seat deleted: no file the program
+    // wrote holds any of the codes in plain text.
+    const std::string edited = "QZX-SEAT-CANARY-4412";
+    const std::string doomed = "QZX-SEAT-CANARY-4413";
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 0));
+    Type(kCode, edited);
+    ASSERT_TRUE(user.click(kMainForm, kSaveSeat));
+    EXPECT_EQ(Seats()[0][2], edited);
+    Type(kCopyBox, "");
+    InsertSeat("Box-1", doomed);
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 1));
+    Dialogs().expectMessage("Delete Asset Assignment", "Copy# 2", 1);
+    ASSERT_TRUE(user.click(kMainForm, kDeleteSeat));
+    slClose();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Root())) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        for (const auto& canary : {code, edited, doomed}) {
+            EXPECT_EQ(bytes.find(canary), std::string::npos) << canary << " in " << entry.path();
+        }
+    }
 }
 
 // The totals of a title: bought (a number kept with the licence, or one per
