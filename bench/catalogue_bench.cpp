@@ -32,6 +32,7 @@
 #include "db/schema.h"
 #include "db/settings_row.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 #include "protection/password_store.h"
 #include "protection/reencrypt.h"
 #include "shell/form_registry.h"
@@ -662,6 +663,58 @@ void BM_ReencryptSetPassword_SqliteShellGrown(benchmark::State& state) {
     TimeShellRewrite(state, GrownCodesSql());
 }
 BENCHMARK(BM_ReencryptSetPassword_SqliteShellGrown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// Setting a password under the new protection: the key derived at its full
+// cost, every code of 100,000 licences sealed under it with a nonce of its own,
+// the protection row and `pw` written in one transaction, then the compaction.
+void BM_ReencryptSetDerivedPassword(benchmark::State& state) {
+    ProgramSession::Release();
+    if (!EnsureCatalogue(CataloguePath(), "")) {
+        state.SkipWithError("the catalogue could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string copy = ScratchCopy();
+        const bool opened = slOpen(copy, "E") == 0;
+        state.ResumeTiming();
+        ProtectionRow row;
+        if (!opened || !MakeDerivedKey(KeySlot::kNext, kPassword, row) ||
+            ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row) != 1) {
+            state.SkipWithError("the pass failed");
+            break;
+        }
+        state.PauseTiming();
+        WipeDerivedKeys();
+        slClose();
+        state.ResumeTiming();
+    }
+    slClose();
+}
+BENCHMARK(BM_ReencryptSetDerivedPassword)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// Codes grown to the size of their sealed form (a 24-byte nonce and a 16-byte
+// tag around the code), by the sqlite3 shell in one transaction.
+std::string SealedCodesSql() {
+    std::string set;
+    for (const char* column : {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"}) {
+        const std::string name = column;
+        set += (set.empty() ? "" : ", ") + name + " = CASE WHEN " + name + " <> '' THEN " + name +
+               " || zeroblob(40) ELSE " + name + " END";
+    }
+    return "BEGIN; UPDATE licenses SET " + set + "; COMMIT;";
+}
+
+void BM_ReencryptSetDerivedPassword_SqliteShellSealed(benchmark::State& state) {
+    TimeShellRewrite(state, SealedCodesSql());
+}
+BENCHMARK(BM_ReencryptSetDerivedPassword_SqliteShellSealed)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

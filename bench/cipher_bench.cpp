@@ -3,6 +3,7 @@
 // plus the block work thanks to the last-key cache.
 #include "protection/blowfish.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,5 +90,24 @@ void BM_DecipherAlternatingKeys(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_DecipherAlternatingKeys)->Unit(benchmark::kMillisecond);
+
+// The login of a catalogue under a derived key: the key derived from the typed
+// password at the cost new catalogues get (3 passes over 64 MiB) and proved by
+// opening the key check. At most 1.5 s.
+void BM_LoginDerivedKey(benchmark::State& state) {
+    ProtectionRow row;
+    if (!MakeDerivedKey(KeySlot::kNext, "Licence#Pass", row)) {
+        state.SkipWithError("no key could be derived");
+        return;
+    }
+    for (auto _ : state) {
+        if (!UnlockDerivedKey(KeySlot::kCurrent, "Licence#Pass", row)) {
+            state.SkipWithError("the password did not open its own key check");
+            break;
+        }
+    }
+    WipeDerivedKeys();
+}
+BENCHMARK(BM_LoginDerivedKey)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -48,6 +48,7 @@ void DesignMenus() {
     EZ_MENUITEM(9000, 9025, "&Import");
     EZ_MENUITEM(9000, 9035, "Ex&port...");
     EZ_MENUITEM(9000, 9030, "S&ync To Cloud");
+    EZ_MENUITEM(9000, 9040, "&Lock");
     EZ_MENUITEM(9000, 9045, "-");
     EZ_MENUITEM(9000, 9050, "E&xit");
     EZ_MENUITEM(0, 9100, "Options");
@@ -216,6 +217,7 @@ void DefineKeys() {
     EZ_SETSHORTCUT(kMainForm, mainid::kToolbar + 3, "Ctrl+S");  // Save
     EZ_SETSHORTCUT(kMainForm, 9205, "F1");                      // Help
     EZ_SETSHORTCUT(kMainForm, mainid::kSearchText, "Ctrl+F");
+    EZ_SETSHORTCUT(kMainForm, 9040, "Ctrl+L");  // File, Lock
     EZ_SETKEYCLICK(kMainForm, mainid::kSearchText, "Return", mainid::kSearchButton);
     EZ_SETKEYCLICK(kMainForm, mainid::kLicenceList, "Delete", mainid::kToolbar + 4);
 }

@@ -3,7 +3,8 @@
 // One line per verb: the function in its own file that gives its CliVerb.
 #define KORVANE_CLI_VERBS(VERB) \
     VERB(ImportVerb)            \
-    VERB(ExportVerb)
+    VERB(ExportVerb)            \
+    VERB(SetPasswordVerb)
 
 #define KORVANE_DECLARE_VERB(name) CliVerb name();
 KORVANE_CLI_VERBS(KORVANE_DECLARE_VERB)

@@ -9,6 +9,7 @@
 #include "base/sql_error_log.h"
 #include "catalogue/asset_page.h"
 #include "catalogue/backup_command.h"
+#include "catalogue/catalogue_lock.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
@@ -16,6 +17,7 @@
 #include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
+#include "protection/password_change.h"
 #include "protection/password_session.h"
 #include "protection/password_store.h"
 #include "protection/reencrypt.h"
@@ -80,40 +82,21 @@ bool ConfirmReencryption() {
 // protection is kept (or the password is removed). The stored password and
 // protection row move with them, in the pass's own transaction.
 bool MoveCodes(const std::string& password, bool derived, PasswordOutcome& outcome) {
-    ProtectionRow row = CatalogueProtection();
-    std::string newKey = password;
-    if (derived) {
-        if (!MakeDerivedKey(KeySlot::kNext, password, row)) {
-            EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
-                      "OK");
-            return false;
-        }
-        newKey = KeyHandle(KeySlot::kNext);
+    ProtectionRow row;
+    std::string newKey;
+    int result = -1;
+    if (PrepareKeyFor(password, derived, row, newKey)) {
+        result = ReencryptDatabase(newKey, derived ? &row : nullptr);
     }
-    const int result = ReencryptDatabase(newKey, derived ? &row : nullptr);
     if (EZ_ISFORM(kChangeEncryptionForm)) {
         EZ_UNLOADFORM(kChangeEncryptionForm);
     }
+    FinishPasswordChange(result == 1, password, derived, row);
     if (result != 1) {
-        WipeDerivedKey(KeySlot::kNext);
         EZ_MSGBOX(kPreferencesForm, "Unable to (re)Encrypt the database", "Encryption Failed",
                   "OK");
         return false;
     }
-    if (derived) {
-        PromoteNextKey();
-        SetCurrentPassword(KeyHandle(KeySlot::kCurrent));
-    } else {
-        if (CatalogueProtectionKind() == ProtectionKind::kDerivedKey) {
-            row.salt.clear();
-            row.keyCheck.clear();
-            row.passes = 0;
-            row.memoryBytes = 0;
-        }
-        WipeDerivedKeys();
-        SetCurrentPassword(password);
-    }
-    SetCatalogueProtection(row);
     outcome.writePw = true;
     outcome.storedPw = App().settings.pw;  // as the pass stored it
     outcome.reencrypted = true;
@@ -341,6 +324,7 @@ void SavePreferences() {
     }
     IniWrite(App().settingsFile, kDailyBackupSection, kDailyBackupKey,
              Check(prefid::kDailyBackup) != 0 ? "1" : "0");
+    ArmIdleLock();  // the lock time may have changed
     EZ_MSGBOX(kPreferencesForm, "Preferences Have Been Saved", "Saved", "Ok");
     EZ_UNLOADFORM(kPreferencesForm);
     RefreshMainWindow(password.reencrypted);

@@ -13,6 +13,13 @@ constexpr int kEventsAfterWait = 255;
 constexpr int kAllowedFailures = 2;
 
 int failedLogins = 0;
+void (*afterLogin)() = nullptr;
+
+void RunAfterLoginAction() {
+    if (afterLogin != nullptr) {
+        afterLogin();
+    }
+}
 
 void SetLoginResult(int result) {
     App().loginResult = result;
@@ -104,6 +111,7 @@ int LoginToLoadedCatalogue() {
     LoadCatalogueProtection();
     if (!CatalogueHasPassword()) {
         SetLoginResult(kLoginWaiting);
+        RunAfterLoginAction();
         return 0;
     }
     do {
@@ -116,8 +124,14 @@ int LoginToLoadedCatalogue() {
     if (App().loginResult != kLoginAccepted) {
         // Nothing of this catalogue may be deciphered after a refused login.
         WipeCurrentPassword();
+    } else {
+        RunAfterLoginAction();
     }
     return App().loginResult;
+}
+
+void SetAfterLoginAction(void (*action)()) {
+    afterLogin = action;
 }
 
 void ResetLoginState() {

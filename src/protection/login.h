@@ -39,5 +39,9 @@ void CreateLoginWindow(const std::string& parent);
 void DesignLoginWindow();
 void LoginWindowEvents(int id, int msg, int& value, int& cancel);
 
+// Called after each login of a catalogue that let it in (with or without a
+// password): the idle lock is armed for that catalogue.
+void SetAfterLoginAction(void (*action)());
+
 // Back to a fresh program: no wrong password counted.
 void ResetLoginState();

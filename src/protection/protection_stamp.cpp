@@ -2,6 +2,7 @@
 
 #include "base/app_context.h"
 #include "db/engine/sl.h"
+#include "db/protection_row.h"
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "ui/ez.h"
@@ -28,7 +29,14 @@ std::optional<std::string> ReadProtectionStamp() {
     if (!slIsOpen()) {
         return std::nullopt;
     }
-    return StoredPassword();
+    std::optional<std::string> stamp = StoredPassword();
+    // A key derived from a password comes with a check value of its own
+    // (protection row): a new key changes it, whatever `pw` holds.
+    if (ProtectionRow row; stamp && ReadProtectionRow(row) && row.HasDerivedKey()) {
+        *stamp += '\x1f';
+        *stamp += row.keyCheck;
+    }
+    return stamp;
 }
 
 void TakeProtectionStamp() {

@@ -9,8 +9,8 @@
 #include <string>
 
 // The catalogue's protection as stored now: one text that changes whenever the
-// key of its codes changes (today the stored password bytes). Nothing when it
-// cannot be read.
+// key of its codes changes: the stored password bytes and, under a key derived
+// from the password, that key's check value. Nothing when it cannot be read.
 std::optional<std::string> ReadProtectionStamp();
 
 // Takes the open catalogue's protection as the one this copy works under: after

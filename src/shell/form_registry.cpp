@@ -5,6 +5,7 @@
 #include "about/about_window.h"
 #include "about/version_check.h"
 #include "base/form_creators.h"
+#include "catalogue/catalogue_lock.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
@@ -61,6 +62,8 @@ void InstallFormCreators() {
 void InstallMainMenuHandlers() {
     SetMainMenuHandler(9215, VersionCheckCommand);  // Help, "&Check for Updates"
     SetMainMenuHandler(9025, ImportCommand);        // File, "&Import"
+    SetMainMenuHandler(kLockMenu, LockCatalogue);   // File, "&Lock"
+    SetAfterLoginAction(ArmIdleLock);
 }
 
 void FormDesign(const std::string& form) {

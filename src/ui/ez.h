@@ -5,6 +5,7 @@
 // Nothing outside src/ui/ sees a Qt type.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,20 @@ std::string EZ_GETCLIPBOARD();
 // after clearAfterMs milliseconds when it still holds that text. The windows
 // need not do anything meanwhile; a later secret copy replaces the pending clear.
 void EZ_SETCLIPBOARDSECRET(const std::string& text, int clearAfterMs);
+// Empties the clipboard when it holds a secret text put there by the program.
+void EZ_CLEARCLIPBOARDSECRET();
+
+// ------------------------------------------------------------- the lock
+
+// Hides every shown form but `keep` (their controls keep what they hold), and
+// shows them again.
+void EZ_HIDEFORMS(const std::string& keep);
+void EZ_SHOWHIDDENFORMS();
+bool EZ_ISFORMSHOWN(const std::string& form);
+// Calls `handler` after `idleMs` milliseconds without a key press, click or
+// mouse move in the program, and again after each further idle period;
+// 0 or no handler turns it off.
+void EZ_SETIDLEHANDLER(int idleMs, std::function<void()> handler);
 
 // ------------------------------------------------------- layout (scaling)
 

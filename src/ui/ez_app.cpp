@@ -153,6 +153,8 @@ void EZ_RESET() {
     st.imageFolder.clear();
     st.formLoadedHook = nullptr;
     forgetSecretClipboard();
+    EZ_SETIDLEHANDLER(0, nullptr);
+    EZ_SHOWHIDDENFORMS();  // the forms are gone: only forgets their names
 }
 
 void EZ_DOEVENTS(int count) {

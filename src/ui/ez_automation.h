@@ -35,6 +35,8 @@ bool EZ_CLIPBOARDSECRET();
 // Lets this much time pass for the toolkit's own pending work (the clear of a
 // secret clipboard text) without waiting for it: what falls due runs now.
 void EZ_SIMELAPSE(int ms);
+// The idle time of EZ_SETIDLEHANDLER passes now (its handler runs when set).
+void EZ_SIMIDLE();
 
 // Nested waits: called with the form's name right after each form's loaded
 // message (87), so a test can act in a window the program waits on (type the

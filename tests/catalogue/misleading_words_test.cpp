@@ -64,7 +64,6 @@ TEST_F(MisleadingWordsTest, APasswordChangeFailingOnAFullDiskShowsTheDisksReason
     AddLicence({{"title", "Coded"}, {"CategoryID", "1"}, {"copy", "1"}, {"RegKey", "plain"}});
     ASSERT_TRUE(user.menu(kMainForm, 9105));
     ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
-    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, "Secret B"));
     ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, "Secret B"));
     slSetStatementFault([](const std::string& statement) {
@@ -74,7 +73,8 @@ TEST_F(MisleadingWordsTest, APasswordChangeFailingOnAFullDiskShowsTheDisksReason
         slExe("ROLLBACK");  // what the engine itself does on a full disk
         return 13;
     });
-    Dialogs().expectInput("Secret A");
+    ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
+    Dialogs().expectInput("Secret A");  // the current password first
     Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
     Dialogs().expectMessage("database or disk is full", 1);
     Dialogs().expectMessage("Encryption Failed", "Unable to (re)Encrypt the database", 1);

@@ -37,19 +37,18 @@ class PageAcrossPasswordChange : public CatalogueTest,
                                  public ::testing::WithParamInterface<PasswordMove> {
   protected:
     // Preferences: the password moved to `to` (empty: removed), confirmed.
-    // The old protection is kept, so the codes can be read back with the
-    // password itself.
-    void ChangePassword(const std::string& from, const std::string& to) {
+    void ChangePassword(const std::string& to) {
         ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
         ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
-        ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
         ASSERT_TRUE(user.check(kPreferencesForm, prefid::kEncrypt, !to.empty()));
         if (!to.empty()) {
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, to));
             ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, to));
         }
-        if (!from.empty()) {
-            Dialogs().expectInput(from);  // the current password, asked first
+        // The old protection, kept by choice: codes keyed by the password.
+        ASSERT_TRUE(user.check(kPreferencesForm, prefid::kKeepOldProtection, true));
+        if (!std::string(GetParam().from).empty()) {
+            Dialogs().expectInput(GetParam().from);  // the current password first
         }
         Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
         Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
@@ -73,7 +72,7 @@ TEST_P(PageAcrossPasswordChange, SavingThePageKeepsEveryCodeUnderTheNewPassword)
     ASSERT_EQ(Text(kRegKey), kCode);
     ASSERT_TRUE(user.type(kMainForm, kDevice, "Desk-9"));
 
-    ChangePassword(move.from, move.to);
+    ChangePassword(move.to);
     PressSave();
 
     EXPECT_EQ(Status(2), "Record Saved");
@@ -105,7 +104,7 @@ TEST_P(PageAcrossPasswordChange, ACodeTypedBeforeTheChangeIsStoredUnderTheNewPas
                                        {"RegKey", StoredForm(kCode, move.from)}});
     OpenTitle("Coded");
     ASSERT_TRUE(user.type(kMainForm, kRegKey, "TYPED-BEFORE"));
-    ChangePassword(move.from, move.to);
+    ChangePassword(move.to);
     PressSave();
     EXPECT_EQ(TextOf(Stored(swid, "RegKey"), move.to), "TYPED-BEFORE");
 }

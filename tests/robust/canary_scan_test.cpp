@@ -8,7 +8,10 @@
 #include "catalogue/catalogue_fixture.h"
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
+#include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
+#include "protection/password_session.h"
 #include "protection/password_store.h"
 #include "protection/reencrypt.h"
 
@@ -18,6 +21,7 @@ using namespace mainid;
 
 constexpr const char* kPassword = "canary-Pass-5";
 constexpr const char* kNewPassword = "canary-Pass-6";  // after the re-encryption
+constexpr const char* kServerPassword = "canary-Server-7";
 constexpr int kBackupMenu = 9020;
 constexpr int kImportMenu = 9025;
 constexpr int kCopyCode = 180;
@@ -38,6 +42,33 @@ class CanaryScanTest : public CatalogueTest {
         ASSERT_EQ(Status(2), "Record Saved");
     }
     std::string SourceFolder() const { return Root() + "source/"; }
+    void ScanEveryWrite(bool derived);
+
+    // The catalogue under a key derived from `password`, started with it.
+    void StartDerived(const std::string& password) {
+        fs::create_directories(DataFolder());
+        MakeCatalogue(DatabasePath());
+        ASSERT_EQ(slOpen(DatabasePath()), 0);
+        ProtectionRow row;
+        ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, password, row));
+        ASSERT_EQ(ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row), 1);
+        WipeDerivedKeys();
+        slClose();
+        user.whenFormLoaded("LOGIN", [this, password] {
+            user.type("LOGIN", 100, password);
+            user.click("LOGIN", 105);
+        });
+        StartProgram();
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    }
+    void SaveServerPassword() {
+        ASSERT_TRUE(user.menu(kMainForm, 9105));
+        ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 2));
+        ASSERT_TRUE(user.type(kPreferencesForm, prefid::kServerPassword, kServerPassword));
+        Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
+        ASSERT_TRUE(user.click(kPreferencesForm, prefid::kSave));
+        ASSERT_FALSE(EZ_ISFORM(kPreferencesForm));
+    }
 
     // The files under the test's folders, except the import file the user
     // made: the program folder (settings file, catalogue, journal, attachment
@@ -54,8 +85,16 @@ class CanaryScanTest : public CatalogueTest {
     }
 };
 
-TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
-    Start(kPassword);
+// Under the old protection (`pw` and codes keyed by the password itself) and
+// under a key derived from the password, where the server password is sealed
+// too and neither password may be found in any form.
+void CanaryScanTest::ScanEveryWrite(bool derived) {
+    if (derived) {
+        StartDerived(kPassword);
+        SaveServerPassword();
+    } else {
+        Start(kPassword);
+    }
     std::vector<std::string> canaries;
     for (int i = 0; i < 9; ++i) {
         canaries.push_back(Canary(i));
@@ -76,9 +115,18 @@ TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
     ASSERT_EQ(RowOf("Canary Doomed"), -1);
 
     // Every code moved to a new password, as Preferences does it.
-    ASSERT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
-    SetCurrentPassword(kNewPassword);
-    App().settings.pw = EncodePassword(kNewPassword);
+    if (derived) {
+        ProtectionRow row = CatalogueProtection();
+        ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, kNewPassword, row));
+        ASSERT_EQ(ReencipherCatalogue(CurrentPassword(), KeyHandle(KeySlot::kNext), nullptr, &row),
+                  1);
+        PromoteNextKey();
+        SetCatalogueProtection(row);
+    } else {
+        ASSERT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
+        SetCurrentPassword(kNewPassword);
+        App().settings.pw = EncodePassword(kNewPassword);
+    }
 
     // Imported from a file of the user's (the file itself is not the program's).
     fs::create_directories(SourceFolder());
@@ -140,7 +188,8 @@ TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
                 ADD_FAILURE() << canary << " in plain text in " << file;
             }
         }
-        for (const char* password : {kPassword, kNewPassword}) {
+        for (const char* password :
+             {kPassword, kNewPassword, derived ? kServerPassword : kPassword}) {
             if (content.find(password) != std::string::npos) {
                 ++found;
                 ADD_FAILURE() << "a password in plain text in " << file;
@@ -150,6 +199,14 @@ TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
     EXPECT_GE(files.size(), 4u) << "catalogue, settings file, SQL log, backup";
     std::printf("\n  canary scan: %zu files, %lld bytes, %zu canaries, %d found\n\n", files.size(),
                 bytes, canaries.size(), found);
+}
+
+TEST_F(CanaryScanTest, NoCodeIsFoundInPlainTextInAnyFileTheProgramWrote) {
+    ScanEveryWrite(false);
+}
+
+TEST_F(CanaryScanTest, UnderADerivedKeyNeitherCodeNorAnyPasswordIsFoundInAnyFile) {
+    ScanEveryWrite(true);
 }
 
 }  // namespace

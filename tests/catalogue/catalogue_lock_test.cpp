@@ -1,0 +1,184 @@
+// The lock: File > Lock and the idle time hide every window, wipe the key and
+// the password, clear a code from the clipboard and ask for the password; what
+// was typed and not saved is there again afterwards, and a close from the lock
+// asks about it as a close does unlocked.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "catalogue/catalogue_fixture.h"
+#include "catalogue/catalogue_lock.h"
+#include "entry/quick_entry_form.h"
+#include "mainform/main_form.h"
+#include "preferences/preferences_window.h"
+#include "protection/code_cipher.h"
+#include "protection/derived_key.h"
+#include "protection/login.h"
+#include "protection/reencrypt.h"
+#include "ui/ez_automation.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace mainid;
+
+constexpr const char* kPassword = "Lock Secret 1";
+constexpr int kCopyCode = 180;
+constexpr int kQuickEntryButton = kToolbar + 5;
+
+class LockTest : public CatalogueTest {
+  protected:
+    // A catalogue under a key derived from kPassword with one licence, the
+    // program started on it.
+    void StartLocked() {
+        fs::create_directories(DataFolder());
+        MakeCatalogue(DatabasePath());
+        ASSERT_EQ(slOpen(DatabasePath()), 0);
+        ProtectionRow row;
+        ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, kPassword, row));
+        ASSERT_EQ(ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row), 1);
+        WipeDerivedKeys();
+        slClose();
+        user.whenFormLoaded(kLoginForm, [this] { OnLogin(); });
+        StartProgram();
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+        swid_ = AddLicence({{"title", "Locked Editor"},
+                            {"CategoryID", "1"},
+                            {"copy", "1"},
+                            {"RegKey", EncryptCode("SAVED-CODE-1", "")}});
+    }
+    // The LOGIN window: at start the password; during a lock what the test says.
+    void OnLogin() {
+        ++logins_;
+        if (duringLock_ && logins_ > 1) {
+            duringLock_();
+            return;
+        }
+        GiveThePassword();
+    }
+    void GiveThePassword() {
+        ASSERT_TRUE(user.type(kLoginForm, loginid::kPassword, kPassword));
+        ASSERT_TRUE(user.click(kLoginForm, loginid::kLogin));
+    }
+
+    long long swid_ = 0;
+    int logins_ = 0;
+    std::function<void()> duringLock_;
+};
+
+TEST_F(LockTest, ALockHidesEverythingWipesTheKeyAndKeepsWhatWasTyped) {
+    StartLocked();
+    OpenTitle("Locked Editor");
+    ASSERT_TRUE(user.click(kMainForm, kCopyCode));
+    ASSERT_EQ(EZ_GETCLIPBOARD(), "SAVED-CODE-1");
+    ASSERT_TRUE(user.type(kMainForm, kRegKey, "PENDING-CODE-2"));
+    ASSERT_TRUE(user.type(kMainForm, kVersion, "7.1"));
+    ASSERT_TRUE(user.toolbar(kMainForm, kQuickEntryButton));
+    ASSERT_TRUE(EZ_ISFORM(kQuickEntryForm));
+    ASSERT_TRUE(user.type(kQuickEntryForm, qeid::kTitle, "Typed In Quick Entry"));
+    ASSERT_TRUE(user.type(kQuickEntryForm, qeid::kCode, "QUICK-CODE-3"));
+
+    bool checked = false;
+    duringLock_ = [this, &checked] {
+        checked = true;
+        EXPECT_TRUE(CatalogueLocked());
+        EXPECT_FALSE(EZ_ISFORMSHOWN(kMainForm));
+        EXPECT_FALSE(EZ_ISFORMSHOWN(kQuickEntryForm));
+        EXPECT_FALSE(HasDerivedKey(KeySlot::kCurrent));
+        EXPECT_FALSE(HasDerivedKey(KeySlot::kNext));
+        EXPECT_NE(EZ_GETCLIPBOARD(), "SAVED-CODE-1");
+        EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), kDamagedCode)
+            << "nothing opens while locked";
+        EXPECT_EQ(EncryptCode("NEW", ""), "") << "nothing is stored in plain text while locked";
+        GiveThePassword();
+    };
+    ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+    ASSERT_TRUE(checked) << "the LOGIN window was not shown";
+
+    EXPECT_FALSE(CatalogueLocked());
+    EXPECT_TRUE(EZ_ISFORMSHOWN(kMainForm));
+    EXPECT_TRUE(EZ_ISFORMSHOWN(kQuickEntryForm));
+    EXPECT_EQ(Text(kRegKey), "PENDING-CODE-2");
+    EXPECT_EQ(Text(kVersion), "7.1");
+    EXPECT_EQ(user.text(kQuickEntryForm, qeid::kTitle), "Typed In Quick Entry");
+    EXPECT_EQ(user.text(kQuickEntryForm, qeid::kCode), "QUICK-CODE-3");
+
+    // The key is back: the pending edit is saved under it.
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "PENDING-CODE-2");
+}
+
+TEST_F(LockTest, TheIdleTimeFromPreferencesLocksAndZeroTurnsItOff) {
+    StartLocked();
+    int locks = 0;
+    duringLock_ = [this, &locks] {
+        ++locks;
+        GiveThePassword();
+    };
+    EZ_SIMIDLE();
+    EXPECT_EQ(locks, 1) << "ten minutes by default";
+
+    const struct {
+        const char* minutes;
+        int locksAfter;
+    } cases[] = {{"0", 1}, {"3", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        ASSERT_TRUE(user.menu(kMainForm, 9105));
+        ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+        ASSERT_TRUE(user.type(kPreferencesForm, prefid::kLockMinutes, c.minutes));
+        Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
+        ASSERT_TRUE(user.click(kPreferencesForm, prefid::kSave));
+        EXPECT_EQ(slSelStr("SELECT LockMinutes FROM protection WHERE ID = 1"), c.minutes);
+        EZ_SIMIDLE();
+        EXPECT_EQ(locks, c.locksAfter);
+    }
+}
+
+TEST_F(LockTest, ACloseFromTheLockAsksAboutPendingChanges) {
+    struct Case {
+        const char* name;
+        int answer;  // to "Save Changes First" at the lock
+        const char* stored;
+    };
+    const Case cases[] = {{"No: closed, the changes are lost", 0, "SAVED-CODE-1"},
+                          {"Yes: the password, then saved and closed", 1, "PENDING-CODE-2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (EZ_ISFORM(kMainForm)) {
+            EZ_RESET();
+        }
+        slClose();
+        std::error_code ignored;
+        fs::remove_all(DataFolder(), ignored);
+        logins_ = 0;
+        StartLocked();
+        OpenTitle("Locked Editor");
+        ASSERT_TRUE(user.type(kMainForm, kRegKey, "PENDING-CODE-2"));
+        int lockLogins = 0;
+        duringLock_ = [this, &lockLogins] {
+            if (++lockLogins == 1) {
+                ASSERT_TRUE(user.click(kLoginForm, loginid::kCancel));
+            } else {
+                GiveThePassword();
+            }
+        };
+        Dialogs().expectMessage("Save Changes First", "not saved", c.answer);
+        if (c.answer == 1) {
+            Dialogs().expectMessage("Save Changes First", "Give the password", 1);
+            // The close goes on unlocked and asks as it always does.
+            Dialogs().expectMessage("Save Changes First", "not saved", 1);
+        }
+        ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_FALSE(EZ_ISFORM(kMainForm)) << "the program ended";
+        ASSERT_EQ(slOpen(DatabasePath()), 0);
+        ProtectionRow row;
+        ASSERT_TRUE(ReadProtectionRow(row));
+        ASSERT_TRUE(UnlockDerivedKey(KeySlot::kCurrent, kPassword, row));
+        EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), KeyHandle(KeySlot::kCurrent)), c.stored);
+        slClose();
+    }
+}
+
+}  // namespace
