@@ -11,6 +11,7 @@
 #include "base/app_context.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/backup_command.h"
 #include "catalogue/damaged_catalogue.h"
 #include "catalogue/detail_view.h"
@@ -370,6 +371,10 @@ void RunSearch() {
     const std::string text = EZ_GETTEXT(kMainForm, mainid::kSearchText);
     if (TrimBlanks(text).empty()) {
         FillLicenceList();
+        return;
+    }
+    if (const std::string device = DeviceOfSearch(text); !device.empty()) {
+        ShowDeviceLicences(device);
         return;
     }
     EZ_CLEAR(kMainForm, mainid::kLicenceList);

@@ -3,6 +3,7 @@
 #include "base/app_context.h"
 #include "base/form_creators.h"
 #include "base/layout_scaling.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/backup_command.h"
 #include "catalogue/clipboard_notes.h"
 #include "catalogue/detail_view.h"
@@ -53,6 +54,7 @@ void OnFormEvent(int msg, int& cancel) {
     switch (msg) {
         case EZ_Loaded:
             CaptureLayout(kMainForm);
+            ShowAssetTabAsSet();
             EZ_SETSBPARTS(kMainForm, mainid::kStatusBar, 3, "70|12|18");
             EZ_SETFORMICON(kMainForm, "$!PGM");
             ShowRandomTip();
@@ -106,10 +108,13 @@ void OnTabChanged() {
     const int tab = EZ_GETTAB(kMainForm, mainid::kTabs);
     EZ_DISPLAYLAYER(kMainForm, tab);
     if (tab == 1) {
+        ShowAssetTabAsSet();  // another catalogue may hold another setting
         EZ_FOCUS(kMainForm, mainid::kLicenceList);
         RefreshListUnderKeptFilter();
     } else if (tab == 3) {
         EZ_FOCUS(kMainForm, mainid::kNotes);
+    } else if (tab == 4) {
+        LoadAssetPage();
     }
 }
 
@@ -425,7 +430,7 @@ void MainWindowEvents(int id, int msg, int& value, int& cancel) {
     } else if (IsDetailPageId(id)) {
         DetailPageEvent(id, msg, value);
     } else if (id >= 420 && id <= 480) {
-        // The asset page has no operations in this window.
+        AssetPageEvent(id, msg, value);
     } else if (id == mainid::kTabs) {
         if (msg == EZ_Change) {
             OnTabChanged();

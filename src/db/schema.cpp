@@ -6,6 +6,7 @@
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
+#include "db/seat_tables.h"
 
 const std::vector<std::string>& SchemaStatements() {
     static const std::vector<std::string> statements = {
@@ -39,6 +40,10 @@ const std::vector<std::string>& SchemaStatements() {
         "CREATE TABLE tips (ID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, "
         "tip TEXT NOT NULL COLLATE NOCASE)",
         kProtectionTableSql,  // the program's own, beside the catalogue's tables
+        kSeatTableSql,
+        kSeatIndexSql,
+        kSeatCountTableSql,
+        kSeatCleanupSql,
     };
     return statements;
 }

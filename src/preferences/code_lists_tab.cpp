@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/sql_error_log.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/detail_lists.h"
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
@@ -232,6 +233,9 @@ bool CodeListsTabEvent(int id, int msg, int value) {
     if (id == list->list && msg == EZ_ItemClick && value >= 0) {
         EZ_SETTEXT(kPreferencesForm, list->text,
                    EZ_LVGETCELL(kPreferencesForm, list->list, value, 0));
+    } else if (id == prefid::kDeviceList && msg == EZ_DClick && value >= 0) {
+        // The main window lists the licences on the device.
+        ShowDeviceLicences(EZ_LVGETCELL(kPreferencesForm, id, value, 0));
     } else if (id == list->add && msg == EZ_Click) {
         Add(*list);
     } else if (id == list->remove && msg == EZ_Click) {

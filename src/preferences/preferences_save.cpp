@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/backup_command.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/licence_list.h"
@@ -247,6 +248,7 @@ void RefreshMainWindow(bool reencrypted) {
         EZ_SETTEXT(kMainForm, mainid::kTipBox, "");
     }
     ShowRandomTip();
+    ShowAssetTabAsSet();
 }
 }  // namespace
 

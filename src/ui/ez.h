@@ -169,6 +169,11 @@ void EZ_MENUITEM(int parentId, int id, const std::string& caption);
 // ------------------------------------------------------------ text and state
 
 void EZ_SETTEXT(const std::string& form, int id, const std::string& text);  // id 0 = caption
+// A control's text in colour 0xRRGGBB (-1: its own) with a tooltip shown when
+// the pointer rests on it ("" for none); kept until changed again.
+void EZ_SETTEXTLOOK(const std::string& form, int id, long rgb, const std::string& tip);
+long EZ_GETTEXTCOLOR(const std::string& form, int id);  // -1: its own
+std::string EZ_GETTEXTTIP(const std::string& form, int id);
 // A multi-line text box that shows its whole text: no scroll bar; when the text
 // needs more room, it is drawn in a smaller face (not below 7 points).
 void EZ_FITTEXT(const std::string& form, int id);
@@ -178,6 +183,9 @@ void EZ_SETSBTEXT(const std::string& form, int id, int part, const std::string& 
 std::string EZ_GETSBTEXT(const std::string& form, int id, int part);
 void EZ_SELTAB(const std::string& form, int id, int tab);  // tab from 1
 int EZ_GETTAB(const std::string& form, int id);
+// Replaces the tabs of a tab control ("A|B|C"). The current tab is kept when it
+// is still there; otherwise tab 1 is selected, with its change event.
+void EZ_SETTABS(const std::string& form, int id, const std::string& tabs);
 void EZ_CLEAR(const std::string& form, int id);   // empties a list, combo, text or rich text
 void EZ_ENABLE(const std::string& form, int id);  // id 0 = the whole form
 void EZ_DISABLE(const std::string& form, int id);

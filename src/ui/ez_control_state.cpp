@@ -2,6 +2,7 @@
 // single change event a user's change raises.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -196,6 +197,60 @@ void EZ_SELTAB(const std::string& form, int id, int tab) {
 int EZ_GETTAB(const std::string& form, int id) {
     auto* widget = as<QTabWidget>(findControl(form, id));
     return widget ? widget->currentIndex() + 1 : 0;
+}
+
+void EZ_SETTEXTLOOK(const std::string& form, int id, long rgb, const std::string& tip) {
+    Control* c = findControl(form, id);
+    if (!c || !c->widget)
+        return;
+    QWidget* widget = c->widget;
+    QPalette palette = widget->palette();
+    const QColor colour =
+        rgb < 0 ? QApplication::palette().color(QPalette::Text) : QColor(QRgb(rgb & 0xFFFFFF));
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+    // Styled boxes draw their text from the style sheet, not the palette.
+    widget->setStyleSheet(
+        rgb < 0 ? QString()
+                : QStringLiteral("color: #%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+    widget->setProperty("ezTextColour", rgb < 0 ? -1LL : static_cast<long long>(rgb & 0xFFFFFF));
+    widget->setToolTip(qs(tip));
+}
+
+long EZ_GETTEXTCOLOR(const std::string& form, int id) {
+    Control* c = findControl(form, id);
+    if (!c || !c->widget)
+        return -1;
+    const QVariant value = c->widget->property("ezTextColour");
+    return value.isValid() ? static_cast<long>(value.toLongLong()) : -1;
+}
+
+std::string EZ_GETTEXTTIP(const std::string& form, int id) {
+    Control* c = findControl(form, id);
+    return c && c->widget ? ss(c->widget->toolTip()) : std::string();
+}
+
+void EZ_SETTABS(const std::string& form, int id, const std::string& tabs) {
+    Form* f = findForm(form);
+    auto* widget = as<QTabWidget>(findControl(f, id));
+    if (!widget)
+        return;
+    const QStringList captions = qs(tabs).split('|');
+    const int current = widget->currentIndex();
+    {
+        ProgramChange quiet;
+        while (widget->count() > captions.size())
+            widget->removeTab(widget->count() - 1);
+        for (int i = 0; i < captions.size(); ++i) {
+            if (i < widget->count())
+                widget->setTabText(i, captions[i]);
+            else
+                widget->addTab(new QWidget, captions[i]);
+        }
+    }
+    if (current >= captions.size())
+        EZ_SELTAB(form, id, 1);
 }
 
 void EZ_CLEAR(const std::string& form, int id) {

@@ -66,7 +66,8 @@ TEST_F(SchemaTest, TablesAreCreatedInOrderWithTheirColumns) {
     EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> "
                    "'sqlite_sequence' ORDER BY rowid"),
               (std::vector<std::string>{"licenses", "KeyCodeTypes", "PayCodeTypes", "Categories",
-                                        "system", "Devices", "tips", "protection"}));
+                                        "system", "Devices", "tips", "protection",
+                                        "SeatAssignments", "SeatCounts"}));
     const struct {
         const char* table;
         std::vector<std::string> columns;
