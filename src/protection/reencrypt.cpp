@@ -37,6 +37,11 @@ constexpr const char* kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Va
                                         "KeyType3_Value"};
 constexpr const char* kWritePasswordSql = "UPDATE system SET pw = ? WHERE ID = '1'";
 constexpr const char* kReadServerPasswordSql = "SELECT ServerPW FROM system WHERE ID = '1'";
+constexpr const char* kSeatTableExistsSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'SeatAssignments'";
+constexpr const char* kRecodeSeatsSql =
+    "UPDATE SeatAssignments SET LicenseCode = kv_recode(LicenseCode) "
+    "WHERE LicenseCode <> ''";
 constexpr const char* kWriteServerPasswordSql = "UPDATE system SET ServerPW = ? WHERE ID = '1'";
 // Random bytes stand in `pw` of a catalogue under a derived key: older
 // versions of the program then ask for a password that no one can give,
@@ -179,8 +184,22 @@ bool WriteProtection(const std::string& oldKey, const std::string& newKey,
     return true;
 }
 
-// Inside the transaction: every record, the server password, then the stored
-// password and protection row. False with the statement that failed.
+// The codes of the seats given out (a table that older catalogues may lack)
+// move with the licences' codes, in the same transaction.
+bool RecodeSeatCodes(std::string& failed) {
+    if (slSelStr(kSeatTableExistsSql) != "1") {
+        return true;
+    }
+    if (slExe(kRecodeSeatsSql, "E") != 0) {
+        failed = kRecodeSeatsSql;
+        return false;
+    }
+    return true;
+}
+
+// Inside the transaction: every record, the seats' codes, the server password,
+// then the stored password and protection row. False with the statement that
+// failed.
 bool ReencipherAll(const std::string& oldPassword, const std::string& newPassword,
                    const ProtectionRow* newKeyRow, const ReencipherProgress& progress,
                    std::string& failed) {
@@ -228,7 +247,7 @@ bool ReencipherAll(const std::string& oldPassword, const std::string& newPasswor
         failed = kCountSql;
         return false;
     }
-    return RecodeServerPassword(oldPassword, newPassword, failed) &&
+    return RecodeSeatCodes(failed) && RecodeServerPassword(oldPassword, newPassword, failed) &&
            WriteProtection(oldPassword, newPassword, newKeyRow, failed);
 }
 

@@ -206,6 +206,46 @@ TEST_F(AssetPageTest, SeatCodeIsEncipheredUnderAPassword) {
     }
 }
 
+// A password set, changed and removed in Preferences moves the seats' codes
+// with the licences' codes: each still reads back as given.
+TEST_F(AssetPageTest, SeatCodesFollowThePasswordThroughEveryChange) {
+    Start();
+    AddLicence({{"title", "Moved"}});
+    SetIncludeAssets(true);
+    OpenAssets("Moved");
+    const std::string code = "SEAT-CODE-MOVES-77";
+    Dialogs().expectMessage("New Device", "Box-2", 1);
+    InsertSeat("Box-2", code);
+    const auto changePassword = [this](const std::string& current, const std::string& to) {
+        ASSERT_TRUE(user.menu(kMainForm, 9105));
+        ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+        ASSERT_TRUE(user.check(kPreferencesForm, prefid::kEncrypt, !to.empty()));
+        if (!to.empty()) {
+            ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, to));
+            ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, to));
+        }
+        if (!current.empty()) {
+            Dialogs().expectInput(current);
+        }
+        Dialogs().expectMessage("DB (re)Encryption Required", "all existing records", 1);
+        Dialogs().expectMessage("Database (re)Encryption Complete", "Completed Successfully", 1);
+        Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
+        ASSERT_TRUE(user.click(kPreferencesForm, prefid::kSave));
+        ASSERT_EQ(Dialogs().pending(), 0u);
+    };
+    for (const auto& [current, to] : std::vector<std::pair<std::string, std::string>>{
+             {"", "First-Pass-1"}, {"First-Pass-1", "Second-Pass-2"}, {"Second-Pass-2", ""}}) {
+        SCOPED_TRACE(current + " -> " + to);
+        changePassword(current, to);
+        const std::string stored = SeatColumn("LicenseCode", "Box-2");
+        EXPECT_EQ(CurrentPassword().empty() ? stored : DecipherText(stored, CurrentPassword()),
+                  code);
+        if (!to.empty()) {
+            EXPECT_EQ(stored.find(code), std::string::npos) << "a seat code in plain text";
+        }
+    }
+}
+
 // The totals of a title: bought (a number kept with the licence, or one per
 // copy row), assigned, available; more assigned than bought is marked.
 TEST_F(AssetPageTest, TotalsOfATitle) {
