@@ -221,6 +221,11 @@ std::string BackupTargetName(const std::string& folder, const std::string& datab
     return base + std::to_string(kLastCounter);
 }
 
+int WriteDatedBackup(const std::string& folder, std::string& target, std::string& reason) {
+    target = BackupTargetName(folder, App().currentDatabase, App().startDate, NameTaken);
+    return WriteFullBackup(target, App().currentDatabase, AttachmentFolderOf(), reason);
+}
+
 void BackupCommand() {
     if (RequireOpenDatabase() != 0) {
         return;
@@ -230,11 +235,10 @@ void BackupCommand() {
     if (folder.empty()) {
         return;
     }
-    const std::string target =
-        BackupTargetName(folder, App().currentDatabase, App().startDate, NameTaken);
     ShowState("Backup in Process ....");
+    std::string target;
     std::string reason;
-    if (WriteFullBackup(target, App().currentDatabase, AttachmentFolderOf(), reason) == 0) {
+    if (WriteDatedBackup(folder, target, reason) == 0) {
         ShowState("Backup Successful");
     } else {
         ShowState("Backup Failed! (" + reason + ")");

@@ -18,6 +18,11 @@ inline constexpr const char* kDailyBackupKey = "Daily";
 
 void BackupCommand();
 
+// The Backup command's work without its window: a full backup of the open
+// catalogue and its attachment copies in a new dated folder inside `folder`
+// (its path in `target`). 0, or -1 with `reason`.
+int WriteDatedBackup(const std::string& folder, std::string& target, std::string& reason);
+
 // File menu "Restore From Backup": the chosen backup is checked whole, the user
 // asked, the open catalogue kept as a dated backup, then the backup's catalogue
 // and attachment copies put in place and opened.

@@ -1,24 +1,16 @@
 // korvane --catalogue FILE --backup DIR: the File menu's backup without a
-// window: a dated copy of the catalogue in DIR, checked before it takes its
-// name.
-#include <filesystem>
+// window: a dated folder in DIR with the catalogue and its attachment copies,
+// every copy checked against its original.
 #include <iostream>
-#include <system_error>
 
 #include "base/app_context.h"
 #include "base/platform_paths.h"
 #include "catalogue/backup_command.h"
 #include "cli/cli_catalogue.h"
 #include "cli/cli_verb.h"
-#include "db/backup.h"
 
 namespace {
 constexpr const char* kBackupOption = "backup";
-
-bool NameTaken(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
 
 int Fail(const std::string& reason) {
     std::cerr << reason << "\n";
@@ -26,10 +18,9 @@ int Fail(const std::string& reason) {
 }
 
 int WriteBackup(const std::string& folder) {
-    const std::string target =
-        BackupTargetName(folder, App().currentDatabase, App().startDate, NameTaken);
+    std::string target;
     std::string reason;
-    if (WriteCatalogueBackup(target, reason) != 0) {
+    if (WriteDatedBackup(folder, target, reason) != 0) {
         return Fail("Backup Failed! (" + reason + ")");
     }
     std::cout << "Backup Successful: " << target << "\n";
@@ -62,8 +53,9 @@ CliVerb BackupVerb() {
     return {kBackupOption,
             "DIR",
             "Copy the catalogue of --catalogue into the folder DIR as the File menu's Backup "
-            "does (NAME_YYYYMMDD.db3.bak, never over an earlier copy), checked before it takes "
-            "its name. Exit status 0 when the copy is made, 1 when not (the reason on standard "
+            "does: a new folder NAME_YYYYMMDD.backup with the catalogue and its attachment "
+            "copies, never over an earlier backup, every copy checked. Exit status 0 when the copy "
+            "is made, 1 when not (the reason on standard "
             "error).",
             false,
             {},

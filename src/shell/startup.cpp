@@ -143,7 +143,7 @@ bool HoldsNoTable() {
 // A catalogue that made the last start die is opened again only when the user
 // says so; otherwise the default catalogue is opened instead, and when it was
 // the default catalogue the start ends. False when the start is to end.
-bool AgreeToOpenAfterDiedStart() {
+bool AgreeToOpenAfterDiedStart(const std::string& defaultFolder) {
     AppContext& app = App();
     if (CatalogueOfDiedStart(app.settingsFile) != app.currentDatabase) {
         return true;
@@ -156,13 +156,12 @@ bool AgreeToOpenAfterDiedStart() {
     if (answer == 1) {
         return true;
     }
-    const std::string defaultFolder = FolderOf(app.settingsFile) + "databases/";
     if (app.currentDatabase == defaultFolder + "Korvane.db3") {
         return false;  // the note stays: the next start asks again
     }
     app.dataFolder = defaultFolder;
     app.currentDatabase = DefaultCatalogue();
-    return AgreeToOpenAfterDiedStart();
+    return AgreeToOpenAfterDiedStart(defaultFolder);
 }
 
 // A restore cut off after it began to move the backup into place is finished
@@ -222,7 +221,7 @@ int InitSession() {
     if (app.currentDatabase.empty()) {
         app.currentDatabase = DefaultCatalogue();
     }
-    if (!AgreeToOpenAfterDiedStart()) {
+    if (!AgreeToOpenAfterDiedStart(places.dataFolder)) {
         ShowFatalMessage("The catalogue " + app.currentDatabase +
                          " was not opened.||Processing Cannot Continue{i}");
         return -1;

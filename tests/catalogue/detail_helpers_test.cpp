@@ -91,28 +91,37 @@ TEST(TrimBlanks, TrimsBlanksOnly) {
 
 TEST(SearchSql, OnePatternPerDistinctWordWithItsWildcardsEscaped) {
     const std::string like = " LIKE ?1 ESCAPE '\\'";
-    std::string plainColumns;
+    // The searched columns are folded (case and accents) in one call per row...
+    const std::string folded =
+        "kv_folded_text(title, version, InstOnDevice, OrderNumber, "
+        "Seller_Info, Seller_Website, Comments)" +
+        like + " OR ";
+    // ...or one by one when a word holds the character that joins them.
+    std::string foldedApart;
     for (const char* column : {"title", "version", "InstOnDevice", "OrderNumber", "Seller_Info",
                                "Seller_Website", "Comments"}) {
-        plainColumns += std::string(column) + like + " OR ";
+        foldedApart += std::string("kv_folded_text(") + column + ")" + like + " OR ";
     }
     std::string codes, readableCodes;
     for (const char* column : {"RegKey", "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"}) {
-        codes += std::string(" OR ") + column + like;
-        readableCodes += std::string(" OR kv_plain_codes(") + column + ")" + like;
+        codes += std::string(column) + like + " OR ";
+        readableCodes += std::string("kv_plain_codes(") + column + ")" + like + " OR ";
     }
-    const std::string plain = plainColumns.substr(0, plainColumns.size() - 4);
-    EXPECT_EQ(BuildSearchSql("office"), "SELECT * FROM licenses WHERE (" + plain + codes + ")");
+    const auto withoutLastOr = [](const std::string& text) {
+        return text.substr(0, text.size() - 4);
+    };
+    EXPECT_EQ(BuildSearchSql("office"),
+              "SELECT * FROM licenses WHERE (" + folded + withoutLastOr(codes) + ")");
     // Under a password the four readable codes are compared in one text...
     EXPECT_EQ(BuildSearchSql("office", true),
-              "SELECT * FROM licenses WHERE (" + plainColumns +
+              "SELECT * FROM licenses WHERE (" + folded +
                   "kv_plain_codes(RegKey, KeyType1_Value, KeyType2_Value, KeyType3_Value)" + like +
                   ")");
     // ...unless a word holds the character that joins them: then one by one.
     EXPECT_EQ(BuildSearchSql("a\x1f"
                              "b",
                              true),
-              "SELECT * FROM licenses WHERE (" + plain + readableCodes + ")");
+              "SELECT * FROM licenses WHERE (" + foldedApart + withoutLastOr(readableCodes) + ")");
     const std::string two = BuildSearchSql("office 2010");
     EXPECT_NE(two.find(" AND "), std::string::npos);
     EXPECT_NE(two.find("?2 "), std::string::npos);

@@ -167,9 +167,10 @@ class DiedStartTest : public CatalogueTest {
         CatalogueTest::SetUp();
         fs::create_directories(DataFolder());
         MakeCatalogue(DatabasePath());
-        WriteFile(ProgramFolder() + "kv.ini", "");
+        fs::create_directories(fs::path(ConfigIni()).parent_path());
+        WriteFile(ConfigIni(), "");
     }
-    std::string Marker() const { return StartMarkerFile(ProgramFolder() + "kv.ini"); }
+    std::string Marker() const { return StartMarkerFile(ConfigIni()); }
 };
 
 TEST_F(DiedStartTest, CatalogueThatKilledTheLastStartIsOpenedOnlyWhenTheUserSaysSo) {
@@ -195,7 +196,7 @@ TEST_F(DiedStartTest, RefusingTheDefaultCatalogueEndsTheStartAndAsksAgainNextTim
 TEST_F(DiedStartTest, RefusingAnotherCatalogueOpensTheDefaultOne) {
     const std::string other = Root() + "other.db3";
     MakeCatalogue(other);
-    WriteFile(ProgramFolder() + "kv.ini", "[LASTDB]\r\nDB=" + other + "\r\n");
+    WriteFile(ConfigIni(), "[LASTDB]\r\nDB=" + other + "\r\n");
     WriteFile(Marker(), other);
     Dialogs().expectMessage("Catalogue Not Opened Last Time", other, 0);
     StartProgram();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/backup.h"
 #include "db/engine/sl.h"
 #include "db/schema.h"
 
@@ -100,6 +101,8 @@ TEST_F(ProgramVerbsTest, BackupWritesADatedCopyThatOpensAsTheCatalogue) {
     const std::string catalogue = Path("Licences.db3");
     MakeCatalogue(catalogue, "Backed-up title");
     fs::create_directories(Path("copies"));
+    fs::create_directories(Path("files"));
+    std::ofstream(Path("files/licence.txt")) << "attached";
 
     const Outcome first = Korvane({"--catalogue", catalogue, "--backup", Path("copies")});
     const Outcome second = Korvane({"--catalogue", catalogue, "--backup", Path("copies")});
@@ -113,9 +116,13 @@ TEST_F(ProgramVerbsTest, BackupWritesADatedCopyThatOpensAsTheCatalogue) {
     ASSERT_EQ(names.size(), 2u) << "the second copy never replaces the first";
     for (const std::string& name : names) {
         EXPECT_EQ(name.rfind("Licences_", 0), 0u) << name;
-        EXPECT_NE(name.find(".db3.bak"), std::string::npos) << name;
+        EXPECT_NE(name.find(".backup"), std::string::npos) << name;
         EXPECT_NE(first.out.find(name) + second.out.find(name), 2 * std::string::npos);
-        ASSERT_EQ(slOpen(Path("copies/" + name), "E"), 0);
+        std::string reason;
+        EXPECT_EQ(VerifyFullBackup(Path("copies/" + name), reason), 0) << reason;
+        std::ifstream attached(Path("copies/" + name + "/files/licence.txt"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(attached), {}), "attached");
+        ASSERT_EQ(slOpen(Path("copies/" + name + "/Licences.db3"), "E"), 0);
         EXPECT_EQ(slSelStr("SELECT title FROM licenses WHERE SWID = 1"), "Backed-up title");
         slClose();
     }

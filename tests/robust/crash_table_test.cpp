@@ -394,6 +394,7 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
             // A first start: no settings file either.
             fs::remove(ProgramFolder() + "kv.ini", ignored);
             fs::remove(AppDataFolder() + "kv.ini", ignored);
+            fs::remove(ConfigIni(), ignored);
         } else {
             fs::copy_file(BaselinePath(), DatabasePath());
         }
@@ -493,8 +494,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         }
         // A start killed before its window was up left its note: the next
         // start asks before it opens the catalogue again.
-        for (const std::string& folder : {ProgramFolder(), AppDataFolder()}) {
-            if (fs::exists(StartMarkerFile(folder + "kv.ini"))) {
+        for (const std::string& settings :
+             {ProgramFolder() + "kv.ini", AppDataFolder() + "kv.ini", ConfigIni()}) {
+            if (fs::exists(StartMarkerFile(settings))) {
                 Dialogs().expectMessage("Catalogue Not Opened Last Time", DatabasePath(), 1);
                 break;
             }
