@@ -53,7 +53,7 @@ bool ReadSeatTotals(long long swid, SeatTotals& totals);
 struct TitleSeats {
     std::string title;
     SeatTotals totals;
-    std::string expires;  // YYYYMMDD, the latest of the title's rows; "" when none
+    std::string expires;  // YYYYMMDD, the latest of the title's rows; "" when one has none
     bool expired = false;
 };
 // Every title with its seats: over-assigned titles first, then expired titles
