@@ -169,6 +169,16 @@ long NextSeatCopy(long long swid) {
     return highest + 1;
 }
 
+std::optional<std::string> CopyHeldBy(long long swid, long copy, long long exceptSeat) {
+    std::optional<std::string> holder;
+    ForEachRow(
+        "SELECT Holder FROM SeatAssignments WHERE SWID = ? AND Copy = ? AND SeatID <> ? "
+        "ORDER BY SeatID LIMIT 1",
+        {Id(swid), slBuildBindDat(std::to_string(copy)), Id(exceptSeat)},
+        [&holder](int set) { holder = slFN("Holder", set); });
+    return holder;
+}
+
 std::optional<long> StoredPurchased(long long swid) {
     std::optional<long> count;
     ForEachRow("SELECT Purchased FROM SeatCounts WHERE SWID = ?", {Id(swid)}, [&count](int set) {
@@ -194,6 +204,10 @@ bool ReadSeatTotals(long long swid, SeatTotals& totals) {
         totals.purchased = TextToLong(slFN("Purchased", set));
         totals.assigned = TextToLong(slFN("Assigned", set));
     });
+}
+
+std::string SeatTotalsSql() {
+    return kTitleTotalsSql;
 }
 
 bool ReadSeatReport(const std::string& today, std::vector<TitleSeats>& out) {
