@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cstdio>
 
 #include "ui/ez.h"
 #include "ui/ez_internal.h"
@@ -26,10 +27,25 @@ constexpr double kMarginMm = 15;
 
 // The command line prints without a window: its application object is made
 // here, on the platform that needs no display.
+// Its warnings (a missing runtime folder, a font it stands in for) are not
+// the script's business and stay off standard error.
+QtMessageHandler qtMessages = nullptr;
+
+void onlySeriousMessages(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (qtMessages)
+        qtMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 void ensureApplication() {
     if (QGuiApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtMessages = qInstallMessageHandler(onlySeriousMessages);
     EZ_INITAPP(0, nullptr);
 }
 
@@ -81,15 +97,49 @@ int pageCount(const PageGeometry& page, std::size_t rows) {
     return 1 + int((rest + std::size_t(page.rowsOtherPage) - 1) / std::size_t(page.rowsOtherPage));
 }
 
-// The left edge and width of each column, over the page's width.
-std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, double width) {
-    double total = 0;
+// The left edge and width of each column. Each column is as wide as its
+// widest text when the page has room; the extra room goes by the columns'
+// shares. When it has not, the columns wider than their share of the page give
+// up room in proportion to the excess, so short columns (numbers, dates) stay
+// whole and long texts are cut with an ellipsis.
+std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, QPaintDevice* device,
+                                                   double width) {
+    const QFontMetricsF body(bodyFont(), device);
+    const QFontMetricsF bold(bodyFont(true), device);
+    const double gap = body.averageCharWidth() * 1.5;
+    const std::size_t count = table.columns.size();
+    std::vector<double> natural(count);
+    std::vector<double> fair(count);
+    double shares = 0;
     for (const EzPrintColumn& column : table.columns)
-        total += std::max(0.1, column.share);
+        shares += std::max(0.1, column.share);
+    double total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        double widest = bold.horizontalAdvance(qs(table.columns[i].caption));
+        for (const auto& row : table.rows) {
+            if (i < row.size())
+                widest = std::max(widest, body.horizontalAdvance(qs(row[i])));
+        }
+        natural[i] = widest + gap;
+        fair[i] = width * std::max(0.1, table.columns[i].share) / shares;
+        total += natural[i];
+    }
+    std::vector<double> widths = natural;
+    if (total <= width) {
+        for (std::size_t i = 0; i < count; ++i)
+            widths[i] += (width - total) * std::max(0.1, table.columns[i].share) / shares;
+    } else {
+        double over = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            over += std::max(0.0, natural[i] - fair[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            const double excess = std::max(0.0, natural[i] - fair[i]);
+            widths[i] -= over > 0 ? (total - width) * excess / over : 0;
+        }
+    }
     std::vector<std::pair<double, double>> spans;
     double left = 0;
-    for (const EzPrintColumn& column : table.columns) {
-        const double w = width * std::max(0.1, column.share) / total;
+    for (double w : widths) {
         spans.emplace_back(left, w);
         left += w;
     }
@@ -100,7 +150,7 @@ void drawCells(QPainter& painter, const EzPrintTable& table,
                const std::vector<std::pair<double, double>>& spans,
                const std::vector<std::string>& cells, double top, double line) {
     const QFontMetricsF metrics(painter.font(), painter.device());
-    const double gap = metrics.averageCharWidth();
+    const double gap = metrics.averageCharWidth() * 1.5;
     for (std::size_t i = 0; i < spans.size() && i < cells.size(); ++i) {
         const auto [left, width] = spans[i];
         const double room = std::max(0.0, width - gap);
@@ -132,7 +182,7 @@ bool drawTable(QPainter& painter, QPagedPaintDevice& device, const EzPrintTable&
     const int pages = pageCount(page, table.rows.size());
     const int first = fromPage > 0 ? std::min(fromPage, pages) : 1;
     const int last = toPage > 0 ? std::min(toPage, pages) : pages;
-    const auto spans = columnSpans(table, page.width);
+    const auto spans = columnSpans(table, &device, page.width);
     std::size_t row = 0;
     bool drawnOne = false;
     for (int number = 1; number <= pages; ++number) {
