@@ -109,7 +109,8 @@ std::string Folded(const std::string& text) {
 }  // namespace
 
 bool EnsureSeatTables() {
-    for (const char* sql : {kSeatTableSql, kSeatIndexSql, kSeatCountTableSql, kSeatCleanupSql}) {
+    for (const char* sql :
+         {kSeatTableSql, kSeatIndexSql, kTitleIndexSql, kSeatCountTableSql, kSeatCleanupSql}) {
         if (slExe(sql, "E") != 0) {
             ReportSqlError(sql);
             return false;

@@ -53,7 +53,8 @@ std::string Seats(long count) {
 std::string Status(const TitleSeats& line) {
     const SeatTotals& totals = line.totals;
     if (totals.overAssigned()) {
-        return "Over-assigned by " + Seats(totals.assigned - totals.purchased);
+        return "Over-assigned by " + Seats(totals.assigned - totals.purchased) +
+               (line.expired ? ", expired" : "");
     }
     if (line.expired) {
         return totals.assigned > 0 ? "Expired, " + Seats(totals.assigned) + " still assigned"

@@ -128,7 +128,8 @@ TEST_F(LicenceReportTest, CsvHasTheExportsForm) {
     EXPECT_EQ(LicenceReportCsv(lines),
               "\xEF\xBB\xBF"
               "Title,Bought,Assigned,Available,Expires,Status\r\n"
-              "\"'=HYPERLINK(\"\"http://x\"\")\",1,2,-1,2010-01-01,Over-assigned by 1 seat\r\n"
+              "\"'=HYPERLINK(\"\"http://x\"\")\",1,2,-1,2010-01-01,\"Over-assigned by 1 seat, "
+              "expired\"\r\n"
               "\"Caf\xC3\xA9, \"\"Pro\"\"\",1,0,1,,\r\n");
 }
 
