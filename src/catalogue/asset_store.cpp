@@ -75,19 +75,22 @@ constexpr const char* kTitleTotalsSql =
 // Every title with its copies bought, its seats and its expiry. The seats are
 // counted per licence first, so the statement reads each table once. A title
 // expires on the latest date of its rows; a row without a date never expires,
-// and neither does its title then.
+// and neither does its title then. A title written in several ways (the same
+// letters in other case) is shown as its first licence writes it.
 constexpr const char* kReportSql =
-    "SELECT l.title AS title, SUM(COALESCE(c.Purchased, 1)) AS Purchased, "
-    "SUM(COALESCE(a.Seats, 0)) AS Assigned, "
+    "SELECT f.title AS title, g.Purchased AS Purchased, g.Assigned AS Assigned, "
+    "g.Expires AS Expires FROM (SELECT MIN(l.SWID) AS First, "
+    "SUM(COALESCE(c.Purchased, 1)) AS Purchased, SUM(COALESCE(a.Seats, 0)) AS Assigned, "
     "CASE WHEN SUM(COALESCE(l.ExpireDate, '') = '') > 0 THEN '' ELSE MAX(l.ExpireDate) END "
     "AS Expires FROM licenses l LEFT JOIN SeatCounts c ON c.SWID = l.SWID "
     "LEFT JOIN (SELECT SWID, COUNT(*) AS Seats FROM SeatAssignments GROUP BY SWID) a "
-    "ON a.SWID = l.SWID GROUP BY l.title";
+    "ON a.SWID = l.SWID GROUP BY l.title) g JOIN licenses f ON f.SWID = g.First";
 // The same for a catalogue that has never had seats: one copy per row.
 constexpr const char* kReportWithoutSeatsSql =
-    "SELECT l.title AS title, COUNT(*) AS Purchased, 0 AS Assigned, "
+    "SELECT f.title AS title, g.Purchased AS Purchased, 0 AS Assigned, g.Expires AS Expires "
+    "FROM (SELECT MIN(l.SWID) AS First, COUNT(*) AS Purchased, "
     "CASE WHEN SUM(COALESCE(l.ExpireDate, '') = '') > 0 THEN '' ELSE MAX(l.ExpireDate) END "
-    "AS Expires FROM licenses l GROUP BY l.title";
+    "AS Expires FROM licenses l GROUP BY l.title) g JOIN licenses f ON f.SWID = g.First";
 
 bool IsYmd(const std::string& text) {
     return text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
