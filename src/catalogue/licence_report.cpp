@@ -25,6 +25,7 @@ constexpr const char* kTitle = "Licence Report";
 
 // What the window shows, so that print and files hold exactly that.
 struct ReportState {
+    std::string catalogue;  // the file's name, as read
     std::string today;
     std::vector<TitleSeats> lines;
 };
@@ -82,10 +83,11 @@ std::string Summary(const std::vector<TitleSeats>& lines) {
            " expired with seats still assigned";
 }
 
-EzPrintTable PrintTable(const std::vector<TitleSeats>& lines, const std::string& today) {
+EzPrintTable PrintTable(const std::string& catalogue, const std::vector<TitleSeats>& lines,
+                        const std::string& today) {
     EzPrintTable table;
     table.title = kTitle;
-    table.notes = {FileNameOf(App().currentDatabase) + ", " + IsoDate(today), Summary(lines)};
+    table.notes = {catalogue + ", " + IsoDate(today), Summary(lines)};
     const double shares[] = {34, 8, 9, 9, 11, 27};
     for (std::size_t i = 0; i < Header().size(); ++i) {
         table.columns.push_back({Header()[i], shares[i], i >= 1 && i <= 3});
@@ -114,8 +116,7 @@ void FillWindow() {
         }
     }
     EZ_SETTEXT(kReportForm, kSummary,
-               FileNameOf(App().currentDatabase) + " on " + IsoDate(shown.today) + " - " +
-                   Summary(shown.lines));
+               shown.catalogue + " on " + IsoDate(shown.today) + " - " + Summary(shown.lines));
 }
 
 void SaveAs(ReportFormat format) {
@@ -129,7 +130,8 @@ void SaveAs(ReportFormat format) {
         return;
     }
     std::string reason;
-    if (!WriteLicenceReport(path, format, Shown().lines, Shown().today, reason)) {
+    const ReportState& shown = Shown();
+    if (!WriteLicenceReport(path, format, shown.catalogue, shown.lines, shown.today, reason)) {
         Tell("The report could not be written to|" + path + "|" + reason + "{!}");
         return;
     }
@@ -142,7 +144,8 @@ void Print() {
         return;
     }
     std::string reason;
-    if (!EZ_PRINTTABLE(PrintTable(Shown().lines, Shown().today), choice, reason)) {
+    const ReportState& shown = Shown();
+    if (!EZ_PRINTTABLE(PrintTable(shown.catalogue, shown.lines, shown.today), choice, reason)) {
         Tell("The report could not be printed: " + reason + "{!}");
     }
 }
@@ -186,7 +189,7 @@ std::string LicenceReportCsv(const std::vector<TitleSeats>& lines) {
     return CsvFileText(Header(), rows, true);
 }
 
-bool WriteLicenceReport(const std::string& path, ReportFormat format,
+bool WriteLicenceReport(const std::string& path, ReportFormat format, const std::string& catalogue,
                         const std::vector<TitleSeats>& lines, const std::string& today,
                         std::string& reason) {
     std::string bytes;
@@ -195,7 +198,7 @@ bool WriteLicenceReport(const std::string& path, ReportFormat format,
             bytes = LicenceReportCsv(lines);
             break;
         case ReportFormat::Pdf:
-            bytes = EZ_PDFTABLE(PrintTable(lines, today), reason);
+            bytes = EZ_PDFTABLE(PrintTable(catalogue, lines, today), reason);
             if (bytes.empty()) {
                 return false;
             }
@@ -212,6 +215,7 @@ void LicenceReportCommand() {
         return;
     }
     ReportState state;
+    state.catalogue = FileNameOf(App().currentDatabase);
     state.today = DateToYmd("");
     std::string reason;
     if (!ReadLicenceReport(state.today, state.lines, reason)) {

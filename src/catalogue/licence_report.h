@@ -29,9 +29,10 @@ std::vector<std::string> ReportCells(const TitleSeats& line);
 // guarded against formulas.
 std::string LicenceReportCsv(const std::vector<TitleSeats>& lines);
 
-// Writes the report to `path` in `format` (put in place only when complete);
-// false with the reason.
-bool WriteLicenceReport(const std::string& path, ReportFormat format,
+// Writes the report of the catalogue named `catalogue` (its file's name, in the
+// PDF's heading) to `path` in `format`, put in place only when complete; false
+// with the reason.
+bool WriteLicenceReport(const std::string& path, ReportFormat format, const std::string& catalogue,
                         const std::vector<TitleSeats>& lines, const std::string& today,
                         std::string& reason);
 

@@ -2,6 +2,7 @@
 // report without a window, as a PDF document or a CSV file by OUT's name.
 #include <iostream>
 
+#include "base/app_context.h"
 #include "base/dates.h"
 #include "base/platform_paths.h"
 #include "catalogue/licence_report.h"
@@ -30,7 +31,8 @@ int WriteReport(const std::string& path, ReportFormat format) {
     if (!ReadLicenceReport(today, lines, reason)) {
         return Fail("The report could not be made: " + reason + "; nothing was written.");
     }
-    if (!WriteLicenceReport(path, format, lines, today, reason)) {
+    if (!WriteLicenceReport(path, format, FileNameOf(App().currentDatabase), lines, today,
+                            reason)) {
         return Fail("The report could not be written to " + path + ": " + reason);
     }
     std::cout << lines.size() << (lines.size() == 1 ? " title" : " titles") << " written to "

@@ -227,7 +227,7 @@ TEST_F(LicenceReportTest, WindowPrintsAndWritesWhatItShows) {
 }
 
 // A report of more titles than a page holds runs on over pages, each line
-// once, the captions on every page.
+// once, the captions on every page; a page range prints only its pages.
 TEST_F(LicenceReportTest, LongReportRunsOverPages) {
     Start();
     for (int k = 0; k < 130; ++k) {
@@ -237,7 +237,8 @@ TEST_F(LicenceReportTest, LongReportRunsOverPages) {
     std::string reason;
     ASSERT_TRUE(ReadLicenceReport(kToday, lines, reason));
     const std::string pdf = Root() + "long.pdf";
-    ASSERT_TRUE(WriteLicenceReport(pdf, ReportFormat::Pdf, lines, kToday, reason)) << reason;
+    ASSERT_TRUE(WriteLicenceReport(pdf, ReportFormat::Pdf, "Korvane.db3", lines, kToday, reason))
+        << reason;
     const std::string text = PdfText(pdf);
     for (int k = 0; k < 130; ++k) {
         const std::string title = "Title " + std::to_string(1000 + k);
@@ -257,6 +258,20 @@ TEST_F(LicenceReportTest, LongReportRunsOverPages) {
         ++captions;
     }
     EXPECT_EQ(captions, static_cast<std::size_t>(count));
+
+    // The print dialog's page range: only those pages are printed.
+    ASSERT_TRUE(user.menu(kMainForm, kReportMenu));
+    EzPrintChoice choice;
+    choice.pdfFile = Root() + "page2.pdf";
+    choice.fromPage = 2;
+    choice.toPage = 2;
+    Dialogs().expectPrint(choice);
+    ASSERT_TRUE(user.click(kReportForm, kPrint));
+    const std::string second = PdfText(choice.pdfFile);
+    EXPECT_NE(second.find("Page 2 of " + std::to_string(count)), std::string::npos) << second;
+    EXPECT_EQ(second.find("Page 1 of"), std::string::npos);
+    EXPECT_EQ(second.find("Title 1000"), std::string::npos) << "a row of the first page";
+    EXPECT_NE(second.find("Available"), std::string::npos) << "the captions on page 2";
 }
 
 }  // namespace
