@@ -99,9 +99,8 @@ int pageCount(const PageGeometry& page, std::size_t rows) {
 
 // The left edge and width of each column. Each column is as wide as its
 // widest text when the page has room; the extra room goes by the columns'
-// shares. When it has not, the columns wider than their share of the page give
-// up room in proportion to the excess, so short columns (numbers, dates) stay
-// whole and long texts are cut with an ellipsis.
+// shares. When it has not, the narrow columns (numbers, dates) stay whole and
+// the widest share the rest equally, their long texts cut with an ellipsis.
 std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, QPaintDevice* device,
                                                    double width) {
     const QFontMetricsF body(bodyFont(), device);
@@ -109,7 +108,6 @@ std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, QP
     const double gap = body.averageCharWidth() * 1.5;
     const std::size_t count = table.columns.size();
     std::vector<double> natural(count);
-    std::vector<double> fair(count);
     double shares = 0;
     for (const EzPrintColumn& column : table.columns)
         shares += std::max(0.1, column.share);
@@ -121,7 +119,6 @@ std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, QP
                 widest = std::max(widest, body.horizontalAdvance(qs(row[i])));
         }
         natural[i] = widest + gap;
-        fair[i] = width * std::max(0.1, table.columns[i].share) / shares;
         total += natural[i];
     }
     std::vector<double> widths = natural;
@@ -129,12 +126,21 @@ std::vector<std::pair<double, double>> columnSpans(const EzPrintTable& table, QP
         for (std::size_t i = 0; i < count; ++i)
             widths[i] += (width - total) * std::max(0.1, table.columns[i].share) / shares;
     } else {
-        double over = 0;
+        // The narrowest columns keep their width; the widest share what is left.
+        std::vector<std::size_t> order(count);
         for (std::size_t i = 0; i < count; ++i)
-            over += std::max(0.0, natural[i] - fair[i]);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double excess = std::max(0.0, natural[i] - fair[i]);
-            widths[i] -= over > 0 ? (total - width) * excess / over : 0;
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&natural](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+        double left = width;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double cap = left / double(count - k);
+            if (natural[order[k]] > cap) {
+                for (std::size_t rest = k; rest < count; ++rest)
+                    widths[order[rest]] = cap;
+                break;
+            }
+            left -= natural[order[k]];
         }
     }
     std::vector<std::pair<double, double>> spans;
@@ -150,7 +156,8 @@ void drawCells(QPainter& painter, const EzPrintTable& table,
                const std::vector<std::pair<double, double>>& spans,
                const std::vector<std::string>& cells, double top, double line) {
     const QFontMetricsF metrics(painter.font(), painter.device());
-    const double gap = metrics.averageCharWidth() * 1.5;
+    // The same gap as the columns were measured with, for captions too.
+    const double gap = QFontMetricsF(bodyFont(), painter.device()).averageCharWidth() * 1.5;
     for (std::size_t i = 0; i < spans.size() && i < cells.size(); ++i) {
         const auto [left, width] = spans[i];
         const double room = std::max(0.0, width - gap);
