@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "catalogue/asset_page.h"
+#include "catalogue/asset_store.h"
 #include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
@@ -50,6 +52,9 @@ constexpr int kLicenceCount = 100000;
 constexpr const char* kPassword = "Bench#Pass-2014";
 constexpr const char* kTwoWordSearch = "studio 2013";
 constexpr long long kOpenedSwid = 54321;
+// The licence whose asset page is opened, with this many seats assigned.
+constexpr long long kAssetSwid = 12345;
+constexpr int kAssetSeats = 1000;
 
 std::string CataloguePath() {
     const char* named = std::getenv("KORVANE_BENCH_DB");
@@ -395,6 +400,67 @@ void BM_OpenRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Gives licence kAssetSwid its seats (as many as were bought) when it has not
+// got them yet: each to a device, with a code, a note and a date.
+bool EnsureAssetSeats() {
+    if (!EnsureSeatTables()) {
+        return false;
+    }
+    const std::string swid = std::to_string(kAssetSwid);
+    if (slSelStr("SELECT count(*) FROM SeatAssignments WHERE SWID = " + swid) ==
+        std::to_string(kAssetSeats)) {
+        return true;
+    }
+    slBegin();
+    bool stored = slExe("DELETE FROM SeatAssignments WHERE SWID = " + swid, "E") == 0 &&
+                  SetPurchased(kAssetSwid, kAssetSeats);
+    for (int k = 1; stored && k <= kAssetSeats; ++k) {
+        SeatAssignment seat;
+        seat.swid = kAssetSwid;
+        seat.copy = k;
+        seat.holder = "DESK-" + std::to_string(1000 + k);
+        seat.code = "SEAT-" + std::to_string(100000 + k * 7919 % 900000) + "-KEY";
+        seat.notes = "Seat " + std::to_string(k) + " of the site licence.";
+        seat.assigned =
+            "2014" + std::string(k % 12 < 9 ? "0" : "") + std::to_string(k % 12 + 1) + "15";
+        stored = InsertAssignment(seat);
+    }
+    if (!stored) {
+        slRollback();
+        return false;
+    }
+    return slCommit() == 0;
+}
+
+// The fourth tab chosen on a licence with 1,000 seats: the seats read, listed
+// and marked, the totals of its title and the Devices list, and the page drawn.
+void BM_AssetPage(benchmark::State& state) {
+    if (!OpenSession(state, CataloguePath(), "")) {
+        return;
+    }
+    if (!EnsureAssetSeats()) {
+        state.SkipWithError("the seats could not be stored");
+        return;
+    }
+    App().settings.useassets = 1;
+    ShowAssetTabAsSet();
+    LoadLicenceRecord(kAssetSwid);
+    EZ_DOEVENTS(255);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EZ_SELTAB(kMainForm, mainid::kTabs, 2);
+        EZ_DOEVENTS(255);
+        state.ResumeTiming();
+        EZ_SELTAB(kMainForm, mainid::kTabs, 4);
+        EZ_DOEVENTS(1);
+    }
+    state.counters["rows"] = static_cast<double>(EZ_LVROWCOUNT(kMainForm, 420));
+    EZ_SELTAB(kMainForm, mainid::kTabs, 2);
+    App().settings.useassets = 0;
+    ShowAssetTabAsSet();
+}
+BENCHMARK(BM_AssetPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ------------------------------------------------------ the shell, same file
 
 std::string SqlLiteral(const std::string& text) {
@@ -546,6 +612,30 @@ void BM_OpenRecord_SqliteShell(benchmark::State& state) {
               "SELECT * FROM licenses WHERE SWID = " + std::to_string(kOpenedSwid));
 }
 BENCHMARK(BM_OpenRecord_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The statements the asset page runs, by the shell: the licence's seats, the
+// totals of its title, the number bought kept with it and the Devices list.
+void BM_AssetPage_SqliteShell(benchmark::State& state) {
+    ProgramSession::Release();  // the engine holds one catalogue at a time
+    if (!EnsureCatalogue(CataloguePath(), "")) {
+        state.SkipWithError("the catalogue could not be filled");
+        return;
+    }
+    if (slOpen(CataloguePath(), "E") != 0 || !EnsureAssetSeats()) {
+        slClose();
+        state.SkipWithError("the seats could not be stored");
+        return;
+    }
+    slClose();
+    const std::string swid = std::to_string(kAssetSwid);
+    std::string totals = SeatTotalsSql();
+    totals.replace(totals.find('?'), 1, swid);
+    TimeShell(state, CataloguePath(),
+              "SELECT * FROM SeatAssignments WHERE SWID = " + swid + " ORDER BY Copy, SeatID; " +
+                  totals + "; SELECT Purchased FROM SeatCounts WHERE SWID = " + swid +
+                  "; SELECT Description FROM Devices ORDER BY Description;");
+}
+BENCHMARK(BM_AssetPage_SqliteShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

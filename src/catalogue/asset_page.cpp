@@ -214,7 +214,8 @@ bool ResolveHolder(SeatAssignment& seat) {
 }
 
 // The boxes as an assignment of the shown licence; false (told) when unusable.
-bool SeatFromBoxes(SeatAssignment& seat) {
+// `keptCopy` is the copy number the seat being saved has now (0 for a new one).
+bool SeatFromBoxes(SeatAssignment& seat, long keptCopy = 0) {
     seat.swid = Page().swid;
     seat.holder = TrimBlanks(EZ_GETTEXT(kMainForm, kHolderBox));
     if (seat.holder.size() > 64) {
@@ -229,6 +230,15 @@ bool SeatFromBoxes(SeatAssignment& seat) {
     seat.copy = copy.empty() ? NextSeatCopy(seat.swid) : TextToLong(copy);
     if (seat.copy < 1 || (!copy.empty() && std::to_string(seat.copy) != copy)) {
         Tell("The copy number must be a whole number of 1 or more.");
+        return false;
+    }
+    // One seat per copy: a copy given out twice would count one licence twice.
+    // A seat that keeps its copy number is saved even beside an older twin.
+    const auto holder =
+        seat.copy == keptCopy ? std::nullopt : CopyHeldBy(seat.swid, seat.copy, seat.seatId);
+    if (holder) {
+        Tell("Copy# " + copy + " of this licence is already assigned to " + *holder +
+             ".|Choose another copy number, or leave the box empty for the next free one.");
         return false;
     }
     seat.code = TrimBlanks(EZ_GETTEXT(kMainForm, kCodeBox));
@@ -263,7 +273,9 @@ void SaveChanges() {
     if (seatId != 0) {
         SeatAssignment seat;
         seat.seatId = seatId;
-        if (!SeatFromBoxes(seat) || !UpdateAssignment(seat)) {
+        const int row = EZ_LVNEXTSELECTED(kMainForm, kSeatList, -1);
+        const long keptCopy = TextToLong(EZ_LVGETCELL(kMainForm, kSeatList, row, 0));
+        if (!SeatFromBoxes(seat, keptCopy) || !UpdateAssignment(seat)) {
             return;
         }
     }

@@ -72,11 +72,29 @@ constexpr const char* kTitleTotalsSql =
     "(SELECT COUNT(*) FROM SeatAssignments s JOIN licenses l ON l.SWID = s.SWID "
     "WHERE l.title = t.title) AS Assigned FROM licenses t WHERE t.SWID = ?";
 
+// Every title with its copies bought, its seats and its expiry. The seats are
+// counted per licence first, so the statement reads each table once. A title
+// expires on the latest date of its rows; a row without a date never expires,
+// and neither does its title then. A title written in several ways (the same
+// letters in other case) is shown as its first licence writes it.
 constexpr const char* kReportSql =
-    "SELECT l.title AS title, SUM(COALESCE(c.Purchased, 1)) AS Purchased, "
-    "(SELECT COUNT(*) FROM SeatAssignments s JOIN licenses m ON m.SWID = s.SWID "
-    "WHERE m.title = l.title) AS Assigned, MAX(NULLIF(l.ExpireDate, '')) AS Expires "
-    "FROM licenses l LEFT JOIN SeatCounts c ON c.SWID = l.SWID GROUP BY l.title";
+    "SELECT f.title AS title, g.Purchased AS Purchased, g.Assigned AS Assigned, "
+    "g.Expires AS Expires FROM (SELECT MIN(l.SWID) AS First, "
+    "SUM(COALESCE(c.Purchased, 1)) AS Purchased, SUM(COALESCE(a.Seats, 0)) AS Assigned, "
+    "CASE WHEN SUM(COALESCE(l.ExpireDate, '') = '') > 0 THEN '' ELSE MAX(l.ExpireDate) END "
+    "AS Expires FROM licenses l LEFT JOIN SeatCounts c ON c.SWID = l.SWID "
+    "LEFT JOIN (SELECT SWID, COUNT(*) AS Seats FROM SeatAssignments GROUP BY SWID) a "
+    "ON a.SWID = l.SWID GROUP BY l.title) g JOIN licenses f ON f.SWID = g.First";
+// The same for a catalogue that has never had seats: one copy per row.
+constexpr const char* kReportWithoutSeatsSql =
+    "SELECT f.title AS title, g.Purchased AS Purchased, 0 AS Assigned, g.Expires AS Expires "
+    "FROM (SELECT MIN(l.SWID) AS First, COUNT(*) AS Purchased, "
+    "CASE WHEN SUM(COALESCE(l.ExpireDate, '') = '') > 0 THEN '' ELSE MAX(l.ExpireDate) END "
+    "AS Expires FROM licenses l GROUP BY l.title) g JOIN licenses f ON f.SWID = g.First";
+
+bool IsYmd(const std::string& text) {
+    return text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 int ReportRank(const TitleSeats& line) {
     if (line.totals.overAssigned()) {
@@ -94,7 +112,8 @@ std::string Folded(const std::string& text) {
 }  // namespace
 
 bool EnsureSeatTables() {
-    for (const char* sql : {kSeatTableSql, kSeatIndexSql, kSeatCountTableSql, kSeatCleanupSql}) {
+    for (const char* sql :
+         {kSeatTableSql, kSeatIndexSql, kTitleIndexSql, kSeatCountTableSql, kSeatCleanupSql}) {
         if (slExe(sql, "E") != 0) {
             ReportSqlError(sql);
             return false;
@@ -154,6 +173,16 @@ long NextSeatCopy(long long swid) {
     return highest + 1;
 }
 
+std::optional<std::string> CopyHeldBy(long long swid, long copy, long long exceptSeat) {
+    std::optional<std::string> holder;
+    ForEachRow(
+        "SELECT Holder FROM SeatAssignments WHERE SWID = ? AND Copy = ? AND SeatID <> ? "
+        "ORDER BY SeatID LIMIT 1",
+        {Id(swid), slBuildBindDat(std::to_string(copy)), Id(exceptSeat)},
+        [&holder](int set) { holder = slFN("Holder", set); });
+    return holder;
+}
+
 std::optional<long> StoredPurchased(long long swid) {
     std::optional<long> count;
     ForEachRow("SELECT Purchased FROM SeatCounts WHERE SWID = ?", {Id(swid)}, [&count](int set) {
@@ -181,17 +210,24 @@ bool ReadSeatTotals(long long swid, SeatTotals& totals) {
     });
 }
 
+std::string SeatTotalsSql() {
+    return kTitleTotalsSql;
+}
+
 bool ReadSeatReport(const std::string& today, std::vector<TitleSeats>& out) {
     out.clear();
-    const bool read = ForEachRow(kReportSql, {}, [&out, &today](int set) {
-        TitleSeats line;
-        line.title = slFN("title", set);
-        line.totals.purchased = TextToLong(slFN("Purchased", set));
-        line.totals.assigned = TextToLong(slFN("Assigned", set));
-        line.expires = slFN("Expires", set);
-        line.expired = !line.expires.empty() && line.expires < today;
-        out.push_back(std::move(line));
-    });
+    // The report only reads: a catalogue without the seat tables keeps it so.
+    const bool seats = slIsTableNameValid("SeatAssignments") && slIsTableNameValid("SeatCounts");
+    const bool read =
+        ForEachRow(seats ? kReportSql : kReportWithoutSeatsSql, {}, [&out, &today](int set) {
+            TitleSeats line;
+            line.title = slFN("title", set);
+            line.totals.purchased = TextToLong(slFN("Purchased", set));
+            line.totals.assigned = TextToLong(slFN("Assigned", set));
+            line.expires = slFN("Expires", set);
+            line.expired = IsYmd(line.expires) && line.expires < today;
+            out.push_back(std::move(line));
+        });
     std::stable_sort(out.begin(), out.end(), [](const TitleSeats& a, const TitleSeats& b) {
         const int rankA = ReportRank(a);
         const int rankB = ReportRank(b);

@@ -40,6 +40,9 @@ bool UpdateAssignment(const SeatAssignment& seat);
 bool DeleteAssignment(long long seatId);
 // The copy number the next seat of the licence gets: one above the highest.
 long NextSeatCopy(long long swid);
+// Who holds copy `copy` of the licence in a seat other than `exceptSeat`;
+// nullopt when no other seat has that copy (or it cannot be read: reported).
+std::optional<std::string> CopyHeldBy(long long swid, long copy, long long exceptSeat);
 
 // The number of seats bought kept with the licence; nullopt when none is.
 std::optional<long> StoredPurchased(long long swid);
@@ -48,12 +51,14 @@ bool SetPurchased(long long swid, std::optional<long> count);
 
 // The totals of the title of licence `swid`; false when unreadable (reported).
 bool ReadSeatTotals(long long swid, SeatTotals& totals);
+// The statement ReadSeatTotals runs, "?" standing for the licence's SWID.
+std::string SeatTotalsSql();
 
 // One line of the licence report.
 struct TitleSeats {
     std::string title;
     SeatTotals totals;
-    std::string expires;  // YYYYMMDD, the latest of the title's rows; "" when none
+    std::string expires;  // YYYYMMDD, the latest of the title's rows; "" when one has none
     bool expired = false;
 };
 // Every title with its seats: over-assigned titles first, then expired titles

@@ -190,18 +190,28 @@ bool ReadExportRows(const std::vector<long long>* only, std::vector<ExportRow>& 
     return true;
 }
 
-std::string ExportCsvText(const std::vector<ExportRow>& rows) {
+std::string CsvFileText(const std::vector<std::string>& header, const std::vector<ExportRow>& rows,
+                        bool wholeNumbers) {
+    const auto isWholeNumber = [](const std::string& field) {
+        const std::size_t digits = !field.empty() && field[0] == '-' ? 1 : 0;
+        return field.size() > digits &&
+               field.find_first_not_of("0123456789", digits) == std::string::npos;
+    };
     std::string text = "\xEF\xBB\xBF";
-    text += CsvRow({ExportColumnNames().begin(), ExportColumnNames().end()});
+    text += CsvRow(header);
     std::vector<std::string> guarded;
     for (const ExportRow& row : rows) {
         guarded.clear();
         for (const std::string& field : row) {
-            guarded.push_back(GuardFormula(field));
+            guarded.push_back(wholeNumbers && isWholeNumber(field) ? field : GuardFormula(field));
         }
         text += CsvRow(guarded);
     }
     return text;
+}
+
+std::string ExportCsvText(const std::vector<ExportRow>& rows) {
+    return CsvFileText({ExportColumnNames().begin(), ExportColumnNames().end()}, rows);
 }
 
 bool IsWorkbookPath(const std::string& path) {

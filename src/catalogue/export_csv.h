@@ -29,6 +29,13 @@ bool ReadExportRows(const std::vector<long long>* only, std::vector<ExportRow>& 
 // against formulas.
 std::string ExportCsvText(const std::vector<ExportRow>& rows);
 
+// A CSV file as the export writes one, with these columns: byte-order mark,
+// header, rows, every field guarded against formulas; with `wholeNumbers`, a
+// field that is a whole number ("-2") is written as it is, a number a
+// spreadsheet reads as one and never as a formula.
+std::string CsvFileText(const std::vector<std::string>& header, const std::vector<ExportRow>& rows,
+                        bool wholeNumbers = false);
+
 // True for a path ending in ".xlsx" (any case): written as a workbook.
 bool IsWorkbookPath(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include "catalogue/expiry_watch.h"
 #include "catalogue/export_csv.h"
 #include "catalogue/licence_list.h"
+#include "catalogue/licence_report.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
 #include "catalogue/new_delete.h"
@@ -239,6 +240,9 @@ void MainMenuCommand(int menuId, int msg) {
             break;
         case 9035:
             ExportCommand();
+            break;
+        case 9037:
+            LicenceReportCommand();
             break;
         case 9050:
             if (ConfirmMainWindowClose()) {

@@ -47,6 +47,7 @@ void DesignMenus() {
     EZ_MENUITEM(9000, 9022, "&Restore From Backup");
     EZ_MENUITEM(9000, 9025, "&Import");
     EZ_MENUITEM(9000, 9035, "Ex&port...");
+    EZ_MENUITEM(9000, 9037, "Licen&ce Report...");
     EZ_MENUITEM(9000, 9030, "S&ync To Cloud");
     EZ_MENUITEM(9000, 9040, "&Lock");
     EZ_MENUITEM(9000, 9045, "-");

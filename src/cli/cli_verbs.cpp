@@ -6,6 +6,7 @@
     VERB(ExportVerb)            \
     VERB(SetPasswordVerb)       \
     VERB(BackupVerb)            \
+    VERB(ReportVerb)            \
     VERB(HelpVerb)              \
     VERB(VersionVerb)
 

@@ -43,7 +43,8 @@ int PrintHelp(const CliArguments&) {
     std::ostream& out = std::cout;
     out << "Usage: korvane [FILE]\n"
            "       korvane --catalogue FILE [--password-stdin] --VERB [VALUE]\n"
-           "       korvane --backup DIR --catalogue FILE [--password-stdin]\n\n"
+           "       korvane --backup DIR --catalogue FILE [--password-stdin]\n"
+           "       korvane --report OUT.pdf|OUT.csv --catalogue FILE [--password-stdin]\n\n"
            "Without a verb the program's window opens: on FILE when given (a catalogue;\n"
            "handed to the window already running, if there is one), else on the last\n"
            "catalogue used. Exit status 0 when the window closes, 1 when the start ended\n"
@@ -58,7 +59,7 @@ int PrintHelp(const CliArguments&) {
     out << "\nOptions of the verbs that work on a catalogue:\n";
     PrintOption(out, kCatalogueOption, "FILE",
                 "The catalogue to work on; created when it does not exist (except by "
-                "--backup).");
+                "--backup and --report).");
     PrintOption(out, kPasswordStdinOption, "",
                 "Read the catalogue's password from the first line of standard input.");
     out << "\nExit statuses:\n"

@@ -42,6 +42,7 @@ const std::vector<std::string>& SchemaStatements() {
         kProtectionTableSql,  // the program's own, beside the catalogue's tables
         kSeatTableSql,
         kSeatIndexSql,
+        kTitleIndexSql,
         kSeatCountTableSql,
         kSeatCleanupSql,
     };

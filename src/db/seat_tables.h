@@ -10,6 +10,10 @@ inline constexpr const char* kSeatTableSql =
     "HolderKind varchar(1), LicenseCode blob, Notes text, Assigned varchar(8))";
 inline constexpr const char* kSeatIndexSql =
     "CREATE INDEX IF NOT EXISTS SeatAssignmentsBySWID ON SeatAssignments (SWID)";
+// A title's seats are counted over every licence row of that title: the rows
+// are found by title, not by reading the whole list.
+inline constexpr const char* kTitleIndexSql =
+    "CREATE INDEX IF NOT EXISTS LicencesByTitle ON licenses (title)";
 inline constexpr const char* kSeatCountTableSql =
     "CREATE TABLE IF NOT EXISTS SeatCounts (SWID integer NOT NULL PRIMARY KEY, "
     "Purchased integer)";

@@ -7,6 +7,7 @@
 #include "base/form_creators.h"
 #include "catalogue/catalogue_lock.h"
 #include "catalogue/export_csv.h"
+#include "catalogue/licence_report.h"
 #include "catalogue/main_window.h"
 #include "catalogue/menu_handlers.h"
 #include "entry/import_run.h"
@@ -30,7 +31,7 @@ struct FormEntry {
 
 // In the order the names are compared. Forms whose windows do not exist yet in
 // this build have no routines.
-const std::array<FormEntry, 10> kForms = {{
+const std::array<FormEntry, 11> kForms = {{
     {"MAIN", DesignMainWindow, MainWindowEvents},
     {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
     {"IMPORT", DesignImportWindow, ImportWindowEvents},
@@ -41,6 +42,7 @@ const std::array<FormEntry, 10> kForms = {{
     {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},
     {"SPLASH", DesignAboutWindow, AboutWindowEvents},
     {"EXPORT", DesignExportWindow, ExportWindowEvents},
+    {"REPORT", DesignLicenceReportWindow, LicenceReportWindowEvents},
 }};
 
 const FormEntry* FindForm(const std::string& form) {

@@ -26,6 +26,18 @@ struct EzFileDialog {
     bool save = false;
 };
 
+// What the print dialog chose: a printer, or a PDF file printed to instead.
+struct EzPrintChoice {
+    std::string printer;  // the printer's name; empty when printing to a file
+    std::string pdfFile;  // the PDF file printed to; empty for a printer
+    int copies = 1;
+    int fromPage = 0;  // from 1; 0 for every page
+    int toPage = 0;
+    bool landscape = false;
+    double pageWidthPt = 0;  // the paper in points; 0 for the printer's own
+    double pageHeightPt = 0;
+};
+
 // Result of opening a document or address with its associated program.
 enum class EzOpenResult { Opened, NotFound, NoAssociation, Failed };
 
@@ -50,6 +62,15 @@ class EzDialogSeam {
     virtual std::string folderDialog(const std::string& form, const std::string& title,
                                      const std::string& folder) = 0;
     virtual EzOpenResult shellOpen(const std::string& target) = 0;
+    // The print dialog: true with the choice filled in, false when cancelled.
+    // A seam without printers answers cancelled.
+    virtual bool printDialog(const std::string& form, const std::string& title,
+                             EzPrintChoice& choice) {
+        (void)form;
+        (void)title;
+        (void)choice;
+        return false;
+    }
     virtual void beep() = 0;
     virtual void showHelp(const std::string& form, const std::string& page) = 0;
 };
@@ -78,5 +99,7 @@ std::string EZ_SAVEFILE(const std::string& form, const std::string& title,
 std::string EZ_BROWSEFOLDER(const std::string& form, const std::string& title,
                             const std::string& folder);
 EzOpenResult EZ_SHELLOPEN(const std::string& target);
+// The print dialog; false when cancelled.
+bool EZ_PRINTDIALOG(const std::string& form, const std::string& title, EzPrintChoice& choice);
 void EZ_BEEP();
 void EZ_HELP(const std::string& form, const std::string& page);

@@ -180,6 +180,11 @@ class QtDialogSeam : public EzDialogSeam {
         return ss(QFileDialog::getExistingDirectory(formParentWidget(form), qs(title), qs(folder)));
     }
 
+    bool printDialog(const std::string& form, const std::string& title,
+                     EzPrintChoice& choice) override {
+        return qtPrintDialog(form, title, choice);
+    }
+
     EzOpenResult shellOpen(const std::string& target) override {
         const QString text = qs(target).trimmed();
         if (text.isEmpty())
@@ -342,6 +347,10 @@ std::string EZ_BROWSEFOLDER(const std::string& form, const std::string& title,
 
 EzOpenResult EZ_SHELLOPEN(const std::string& target) {
     return EZ_DIALOGS().shellOpen(target);
+}
+
+bool EZ_PRINTDIALOG(const std::string& form, const std::string& title, EzPrintChoice& choice) {
+    return EZ_DIALOGS().printDialog(form, title, choice);
 }
 
 void EZ_BEEP() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui/ez.h"
+#include "ui/ez_dialogs.h"
 
 class QAction;
 class QMenu;
@@ -206,6 +207,8 @@ void destroyAllForms();
 void applyLayers(Form* form);
 void dockBars(Form* form);
 QWidget* formParentWidget(const std::string& form);
+// Qt's print dialog over the form; false when cancelled.
+bool qtPrintDialog(const std::string& form, const std::string& title, EzPrintChoice& choice);
 
 // ------------------------------------------------------------- controls
 

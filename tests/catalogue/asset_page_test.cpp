@@ -165,6 +165,62 @@ TEST_F(AssetPageTest, SeatsAreInsertedSavedAndDeleted) {
     EXPECT_EQ(Text(kAssigned), "2");
 }
 
+// A copy number is given to one seat of a licence: a second seat with it is
+// refused with who holds it, nothing stored (not even a new device); a seat
+// saved with its own number, or the same number on another licence, is fine.
+TEST_F(AssetPageTest, CopyNumberIsGivenOnce) {
+    Start();
+    const long long other = AddLicence({{"title", "Other"}});
+    AddLicence({{"title", "Twice"}});
+    AddDevice("PC-1");
+    AddDevice("PC-2");
+    SetIncludeAssets(true);
+    OpenAssets("Twice");
+    InsertSeat("PC-1", "", "first");
+    InsertSeat("PC-2", "", "second");
+    ASSERT_EQ(Seats().size(), 2u);
+
+    Type(kCopyBox, "1");
+    Dialogs().expectMessage("Asset Tracking", "Copy# 1 of this licence is already assigned to PC-1",
+                            1);
+    InsertSeat("New Desk", "");
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(Seats().size(), 2u);
+    EXPECT_EQ(RowsIn("Devices", "Description", "New Desk"), 0) << "no device added";
+
+    // Seat 2 moved onto copy 1: refused, the stored copy unchanged.
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 1));
+    Type(kCopyBox, "1");
+    Type(kNotesBox, "edited");
+    Dialogs().expectMessage("Asset Tracking", "already assigned to PC-1", 1);
+    ASSERT_TRUE(user.click(kMainForm, kSaveSeat));
+    EXPECT_EQ(SeatColumn("Copy", "PC-2"), "2");
+    EXPECT_EQ(SeatColumn("Notes", "PC-2"), "second");
+
+    // Its own number, or a free one, saves.
+    Type(kCopyBox, "2");
+    ASSERT_TRUE(user.click(kMainForm, kSaveSeat));
+    EXPECT_EQ(SeatColumn("Notes", "PC-2"), "edited");
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 1));
+    Type(kCopyBox, "5");
+    ASSERT_TRUE(user.click(kMainForm, kSaveSeat));
+    EXPECT_EQ(SeatColumn("Copy", "PC-2"), "5");
+
+    // Copy 1 of another licence is its own.
+    ASSERT_TRUE(EnsureSeatTables());
+    EXPECT_FALSE(CopyHeldBy(other, 1, 0).has_value());
+    EXPECT_EQ(CopyHeldBy(Number("SELECT SWID FROM licenses WHERE title = 'Twice'"), 1, 0),
+              std::optional<std::string>("PC-1"));
+
+    // Twins left by an older version: each still saves with its own number.
+    ASSERT_EQ(slExe("UPDATE SeatAssignments SET Copy = 1"), 0);
+    OpenAssets("Twice");
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 1));
+    Type(kNotesBox, "twin kept");
+    ASSERT_TRUE(user.click(kMainForm, kSaveSeat));
+    EXPECT_EQ(Number("SELECT count(*) FROM SeatAssignments WHERE Notes = 'twin kept'"), 1);
+}
+
 // Under a password the seat's code is stored enciphered and read back.
 TEST_F(AssetPageTest, SeatCodeIsEncipheredUnderAPassword) {
     Start("seat-Pass-7");

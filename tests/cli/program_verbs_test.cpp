@@ -83,9 +83,10 @@ TEST_F(ProgramVerbsTest, HelpListsEveryVerbAndEveryExitStatus) {
     const Outcome run = Korvane({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* words : {"Usage: korvane [FILE]", "--import CSV", "--export OUT",
-                              "--backup DIR", "--version", "--catalogue FILE", "--password-stdin",
-                              "Exit statuses:", "  0  ", "  1  ", "  2  ", "  3  "}) {
+    for (const char* words :
+         {"Usage: korvane [FILE]", "--import CSV", "--export OUT", "--backup DIR", "--report OUT",
+          "--version", "--catalogue FILE", "--password-stdin", "Exit statuses:", "  0  ", "  1  ",
+          "  2  ", "  3  "}) {
         EXPECT_NE(run.out.find(words), std::string::npos) << words << "\n" << run.out;
     }
 }

@@ -24,6 +24,8 @@ const char* dialogKindName(DialogKind kind) {
             return "folder dialog";
         case DialogKind::ShellOpen:
             return "shell open";
+        case DialogKind::Print:
+            return "print dialog";
     }
     return "dialog";
 }
@@ -98,6 +100,20 @@ ScriptedDialogs& ScriptedDialogs::expectFolder(const std::string& path) {
 ScriptedDialogs& ScriptedDialogs::expectShellOpen(EzOpenResult result) {
     Expectation e(DialogKind::ShellOpen);
     e.openResult = result;
+    expected_.push_back(e);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectPrint(const EzPrintChoice& choice) {
+    Expectation e(DialogKind::Print);
+    e.print = choice;
+    expected_.push_back(e);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectPrintCancel() {
+    Expectation e(DialogKind::Print);
+    e.cancel = true;
     expected_.push_back(e);
     return *this;
 }
@@ -207,6 +223,19 @@ EzOpenResult ScriptedDialogs::shellOpen(const std::string& target) {
     r.text = target;
     Expectation e(DialogKind::ShellOpen);
     return take(r, e) ? e.openResult : EzOpenResult::Failed;
+}
+
+bool ScriptedDialogs::printDialog(const std::string& form, const std::string& title,
+                                  EzPrintChoice& choice) {
+    DialogRecord r;
+    r.kind = DialogKind::Print;
+    r.form = form;
+    r.title = title;
+    Expectation e(DialogKind::Print);
+    if (!take(r, e) || e.cancel)
+        return false;
+    choice = e.print;
+    return true;
 }
 
 void ScriptedDialogs::showHelp(const std::string& form, const std::string& page) {

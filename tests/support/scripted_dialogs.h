@@ -10,7 +10,7 @@
 
 #include "ui/ez_dialogs.h"
 
-enum class DialogKind { Message, Input, OpenFile, SaveFile, Folder, ShellOpen };
+enum class DialogKind { Message, Input, OpenFile, SaveFile, Folder, ShellOpen, Print };
 
 struct DialogRecord {
     DialogKind kind = DialogKind::Message;
@@ -45,6 +45,10 @@ class ScriptedDialogs : public EzDialogSeam {
     ScriptedDialogs& expectSaveFile(const std::string& path);  // "" = cancelled
     ScriptedDialogs& expectFolder(const std::string& path);    // "" = cancelled
     ScriptedDialogs& expectShellOpen(EzOpenResult result = EzOpenResult::Opened);
+    // The print dialog, answered with this choice (a PDF file, as a printer
+    // is chosen) or cancelled.
+    ScriptedDialogs& expectPrint(const EzPrintChoice& choice);
+    ScriptedDialogs& expectPrintCancel();
 
     const std::vector<DialogRecord>& raised() const { return raised_; }
     std::vector<DialogRecord> raisedOf(DialogKind kind) const;
@@ -61,6 +65,8 @@ class ScriptedDialogs : public EzDialogSeam {
     std::string folderDialog(const std::string& form, const std::string& title,
                              const std::string& folder) override;
     EzOpenResult shellOpen(const std::string& target) override;
+    bool printDialog(const std::string& form, const std::string& title,
+                     EzPrintChoice& choice) override;
     void beep() override { ++beeps_; }
     void showHelp(const std::string& form, const std::string& page) override;
 
@@ -75,6 +81,7 @@ class ScriptedDialogs : public EzDialogSeam {
         std::string reply;
         bool cancel = false;
         EzOpenResult openResult = EzOpenResult::Opened;
+        EzPrintChoice print;
     };
 
     // Records the dialog and takes the matching expectation; false (after a
