@@ -47,6 +47,7 @@ void HideCodes() {
         return;
     }
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    ForgetSearchedCodes();
     PageRecord& record = ShownPageRecord();
     if (!record.loaded) {
         return;

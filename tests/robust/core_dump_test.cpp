@@ -1,7 +1,7 @@
 // A locked program holds no secret in memory: the program runs in a child of
 // its own on a catalogue under a key derived from a canary password, the user
-// logs in, opens a licence whose four codes are canaries, copies one to the
-// clipboard and locks (File > Lock). While the LOGIN window waits, gdb's gcore
+// logs in, searches, opens a licence whose four codes are canaries, copies one
+// to the clipboard and locks (File > Lock). While the LOGIN window waits, gdb's gcore
 // writes the child's memory to a core file, and the core is searched for the
 // password and every code, in every form the program keeps text in: UTF-8,
 // UTF-16 (as Qt keeps it), hexadecimal and base64.
@@ -22,6 +22,7 @@
 
 #include "catalogue/catalogue_fixture.h"
 #include "catalogue/catalogue_lock.h"
+#include "heap/wiped_heap.h"
 #include "mainform/main_form.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
@@ -139,13 +140,30 @@ TEST_F(CoreDumpTest, DISABLED_ProgramThatIsLocked) {
     });
     StartProgram();
     ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    // A search reads every code of the catalogue to compare it.
+    ASSERT_TRUE(user.type(kMainForm, kSearchText, "dumped"));
+    ASSERT_TRUE(user.click(kMainForm, kSearchButton));
     OpenTitle(kTitle);
     ASSERT_TRUE(user.click(kMainForm, kCopyCode));
     ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
     EXPECT_TRUE(lockShown);
 }
 
-TEST_F(CoreDumpTest, ALockedProgramHoldsNeitherThePasswordNorAnyCode) {
+struct Protection {
+    const char* name;
+    bool derived;  // a key derived from the password, or the old protection
+};
+void PrintTo(const Protection& protection, std::ostream* out) {
+    *out << protection.name;
+}
+
+class LockedCore : public CoreDumpTest, public ::testing::WithParamInterface<Protection> {};
+
+TEST_P(LockedCore, HoldsNeitherThePasswordNorAnyCode) {
+    if (!FreedMemoryIsWiped()) {
+        GTEST_SKIP() << "a sanitizer build: its allocator keeps freed memory its own way, and a "
+                        "core of its shadow memory would be terabytes";
+    }
     std::mt19937_64 random(std::random_device{}());
     const std::string password = Canary(random, "Pw-");
     std::vector<std::string> codes;
@@ -153,7 +171,8 @@ TEST_F(CoreDumpTest, ALockedProgramHoldsNeitherThePasswordNorAnyCode) {
         codes.push_back(Canary(random, lead));
     }
 
-    // The catalogue: one licence with the four codes, under the derived key.
+    // The catalogue: one licence with the four codes, enciphered under the
+    // password.
     fs::create_directories(DataFolder());
     MakeCatalogue(DatabasePath());
     ASSERT_EQ(slOpen(DatabasePath()), 0);
@@ -165,15 +184,19 @@ TEST_F(CoreDumpTest, ALockedProgramHoldsNeitherThePasswordNorAnyCode) {
                         "E"),
               0)
         << slGetError();
-    ProtectionRow row;
-    ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, password, row));
-    ASSERT_EQ(ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row), 1);
-    WipeDerivedKeys();
+    if (GetParam().derived) {
+        ProtectionRow row;
+        ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, password, row));
+        ASSERT_EQ(ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row), 1);
+        WipeDerivedKeys();
+    } else {
+        ASSERT_EQ(ReencipherCatalogue("", password, nullptr), 1);
+    }
     for (size_t i = 0; i < codes.size(); ++i) {
         EXPECT_EQ(slSelStr(std::string("SELECT count(*) FROM licenses WHERE ") + kCodeColumns[i] +
                            " = '" + codes[i] + "'"),
                   "0")
-            << kCodeColumns[i] << " is not sealed";
+            << kCodeColumns[i] << " is not enciphered";
     }
     slClose();
 
@@ -254,5 +277,10 @@ TEST_F(CoreDumpTest, ALockedProgramHoldsNeitherThePasswordNorAnyCode) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Protections, LockedCore,
+                         ::testing::Values(Protection{"derived_key", true},
+                                           Protection{"old_protection", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
