@@ -135,7 +135,6 @@ TEST_F(ImportTest, TheHelpsColumnNamesAreRead) {
         EXPECT_TRUE(ColumnNamed(name).has_value()) << name;
     }
 }
-}
 
 // The file is read whole and byte for byte, from nothing to sizes past the
 // point where its buffer comes from the system's large pages.
