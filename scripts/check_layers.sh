@@ -3,6 +3,7 @@
 # subsystem that comes later in the order below). Includes go down only.
 #
 # Floors, from the bottom:
+#   heap                     freed memory wiped (nothing above it, nothing in it)
 #   util                     text helpers
 #   csv                      the line and field grammar of imported text files
 #                            (beside the seams; the base and everything above use it)
@@ -18,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 declare -A allowed=(
+    [heap]="heap"
     [util]="util"
     [csv]="csv util"
     [ui]="ui util"

@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
           clang libclang-rt-14-dev python3 ccache
           libsodium-dev libpq-dev postgresql desktop-file-utils shared-mime-info
-          libxlsxwriter-dev python3-openpyxl poppler-utils)
+          libxlsxwriter-dev python3-openpyxl poppler-utils gdb)
 
 install_missing() {
     local missing=()
@@ -30,6 +30,9 @@ build() {  # build <dir> [cmake options...]
     shift
     # ccache keeps compiled objects across build folders and clones: a rebuild
     # after a fresh clone or in a second work tree compiles only what changed.
+    # The build folder's path is left out of the hash, so that a clone elsewhere
+    # finds the objects too (debug information then names relative paths).
+    export CCACHE_NOHASHDIR=true
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     CCACHE_BASEDIR="$PWD" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON "${launcher[@]}" "$@" >/dev/null

@@ -1,7 +1,14 @@
 #include "catalogue/catalogue_lock.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "base/app_context.h"
+#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
+#include "catalogue/page_record.h"
 #include "mainform/main_form.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
@@ -15,6 +22,76 @@ constexpr int kMsPerMinute = 60 * 1000;
 constexpr int kEventsAfterWait = 255;
 
 bool locked = false;
+
+// The page's code boxes, in the order of CodeColumns().
+constexpr int kCodeBoxes[] = {mainid::kRegKey, mainid::kKeyValue1, mainid::kKeyValue2,
+                              mainid::kKeyValue3};
+// The boxes emptied by the lock, to be filled again after it.
+std::vector<int> emptiedBoxes;
+
+// A box set by the program, not typed: the page does not count it as a change.
+void SetQuietly(int id, const std::string& text) {
+    const long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, -8);
+    EZ_SETTEXT(kMainForm, id, text);
+    EZ_SETUSERDATA(kMainForm, mainslot::kUnsaved, unsaved);
+}
+
+// While locked no window holds a code of the catalogue: the list is emptied,
+// and so is each code box of the page that shows the code as it was loaded,
+// with the page's own record of those codes. A code typed and not saved yet
+// stays in its box: nothing typed is lost by a lock.
+void HideCodes() {
+    emptiedBoxes.clear();
+    if (!EZ_ISFORM(kMainForm)) {
+        return;
+    }
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    ForgetSearchedCodes();
+    PageRecord& record = ShownPageRecord();
+    if (!record.loaded) {
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kCodeBoxes); ++i) {
+        const int id = kCodeBoxes[i];
+        std::string shown = EZ_GETTEXT(kMainForm, id);
+        std::string& loaded = record.shown[id];
+        if (shown == loaded && !shown.empty()) {
+            SetQuietly(id, "");
+            emptiedBoxes.push_back(id);
+        }
+        WipeText(shown);
+        WipeText(loaded);
+        WipeText(record.plain[CodeColumns()[i]]);
+    }
+}
+
+// The codes again, read from the page's stored record under the key given.
+void ShowCodes() {
+    if (!EZ_ISFORM(kMainForm)) {
+        return;
+    }
+    PageRecord& record = ShownPageRecord();
+    if (record.loaded) {
+        for (std::size_t i = 0; i < std::size(kCodeBoxes); ++i) {
+            const int id = kCodeBoxes[i];
+            const std::string& column = CodeColumns()[i];
+            const std::string& stored = record.stored[column];
+            const std::string plain = CurrentPassword().empty() || stored.empty()
+                                          ? stored
+                                          : DecipherText(stored, CurrentPassword());
+            record.plain[column] = plain;
+            const bool emptied =
+                std::find(emptiedBoxes.begin(), emptiedBoxes.end(), id) != emptiedBoxes.end();
+            if (emptied) {
+                SetQuietly(id, plain);
+            }
+            record.shown[id] = emptied ? PageValue(id) : plain;
+        }
+    }
+    emptiedBoxes.clear();
+    FillLicenceList();
+}
 
 bool ChangesPending() {
     return EZ_ISFORM(kMainForm) && EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0;
@@ -73,6 +150,7 @@ void LockCatalogue() {
     locked = true;
     EZ_CLEARCLIPBOARDSECRET();
     EZ_HIDEFORMS(kLoginForm);
+    HideCodes();
     // Locked: the key text names a key that is not there, so nothing can be
     // opened or sealed (and no code written in plain text) until the login.
     WipeCurrentPassword();
@@ -85,6 +163,7 @@ void LockCatalogue() {
         EndProgram();
         return;
     }
+    ShowCodes();
     EZ_SHOWHIDDENFORMS();
     if (saveAfterUnlock) {
         // The close asked for goes on now, with its questions, as unlocked.

@@ -20,6 +20,7 @@
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "ui/ez_text.h"
@@ -291,10 +292,20 @@ std::string AllWords(size_t first, size_t last, bool codesEnciphered, bool codes
 // kCodeJoint. Each word's condition asks for the same codes of a row again, so
 // the last answer is kept: a row's codes are deciphered once however many
 // words are searched.
+struct LastRowCodes {
+    std::vector<std::string> stored;
+    std::string plain;
+    std::string password;
+};
+LastRowCodes& SearchedCodes() {
+    static LastRowCodes codes;
+    return codes;
+}
+
 const std::string& PlainCodes(std::span<const std::string_view> stored) {
-    static std::vector<std::string> lastStored;
-    static std::string lastPlain;
-    static std::string password;
+    std::vector<std::string>& lastStored = SearchedCodes().stored;
+    std::string& lastPlain = SearchedCodes().plain;
+    std::string& password = SearchedCodes().password;
     const std::string& key = CurrentPassword();
     const bool same = password == key && lastStored.size() == stored.size() &&
                       std::equal(stored.begin(), stored.end(), lastStored.begin());
@@ -515,6 +526,15 @@ void ShowRandomTip() {
 
 void ForgetReportedDamage() {
     damageReported = false;
+}
+
+void ForgetSearchedCodes() {
+    LastRowCodes& codes = SearchedCodes();
+    for (std::string* text : {&codes.plain, &codes.password}) {
+        WipeText(*text);
+        text->shrink_to_fit();  // the room it had goes back to the heap, which wipes it
+    }
+    codes.stored = {};
 }
 
 void ResetListState() {

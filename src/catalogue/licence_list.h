@@ -60,3 +60,7 @@ void ForgetReportedDamage();
 
 // Back to the state at program start: no sorted column, no tip shown.
 void ResetListState();
+
+// The readable codes (and the key text) the search keeps of the last row it
+// compared, wiped: nothing of them stays in memory while the catalogue locks.
+void ForgetSearchedCodes();

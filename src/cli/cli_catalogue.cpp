@@ -14,6 +14,7 @@
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "protection/password_session.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez_dialogs.h"
 
 namespace {
@@ -74,6 +75,8 @@ int OpenOrCreate(const std::string& path) {
 int LogIn(const CliArguments& arguments) {
     WipeCurrentPassword();
     LoadCatalogueProtection();
+    // What is written from here on is written under this protection.
+    TakeProtectionStamp();
     if (!CatalogueHasPassword()) {
         return cliexit::kDone;
     }

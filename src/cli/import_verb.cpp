@@ -61,6 +61,10 @@ int Import(const CliArguments& arguments) {
     };
     const ImportStoreResult result = StoreImportRecords(plan.records, !plan.hasHeader, hooks);
     std::cout << result.stored << " Record(s) Imported\n";
+    if (result.protectionChanged) {
+        std::cerr << "The catalogue's password was changed by another copy of the program "
+                     "while the licences were imported; the rest were not written.\n";
+    }
     if (result.stored == 0) {
         std::cerr << "Nothing was imported.\n";
         return cliexit::kFailed;

@@ -14,6 +14,7 @@
 #include "entry/import_store.h"
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 
@@ -83,6 +84,12 @@ bool ImportRecords(const ImportPlan& plan, long long& count) {
     const ImportStoreResult result = StoreImportRecords(plan.records, !plan.hasHeader, hooks);
     if (result.complete) {
         EZ_SETPROGRESS(kImportForm, importid::kProgress, 100);
+    } else if (result.protectionChanged) {
+        EZ_MSGBOX(kImportForm,
+                  "The catalogue's password was changed by another copy of the program while "
+                  "the licences were imported.|The licences not imported yet were not written; "
+                  "please import the file again.{!}",
+                  "Password Changed", "Okay");
     }
     return result.complete;
 }
@@ -154,6 +161,12 @@ int RunImport() {
                                                     DescribeUnreadable(plan.unreadable));
     }
     if (!SkipUnreadable(plan)) {
+        EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Nothing was imported");
+        return -1;
+    }
+    // The codes are enciphered under the key this copy logged in with: when
+    // another copy changed the password since, it is asked for first.
+    if (ConfirmProtectionBeforeWriting(kImportForm) == ProtectionCheck::Refused) {
         EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Nothing was imported");
         return -1;
     }

@@ -7,6 +7,7 @@
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 
 namespace {
 constexpr const char* kInsertSql =
@@ -149,6 +150,27 @@ class LicenceWriter {
     CodeTable payTypes_{"PayCodeTypes", "PayType_ID", "PayType_Description", {}};
 };
 
+constexpr const char* kProtectionChanged =
+    "the catalogue's password was changed by another copy of the program; nothing was written "
+    "under the old one";
+
+// A transaction is begun; false (and nothing begun) when it cannot be, or
+// when the codes would be enciphered under a key the catalogue no longer has.
+bool BeginUnderTheSameKey(ImportStoreResult& result) {
+    if (slBegin() != 0) {
+        result.failure = slGetError();
+        ReportSqlError("BEGIN");
+        return false;
+    }
+    if (!ProtectionUnchanged()) {
+        slRollback();
+        result.failure = kProtectionChanged;
+        result.protectionChanged = true;
+        return false;
+    }
+    return true;
+}
+
 bool Commit() {
     if (slCommit() != 0) {
         ReportSqlError("COMMIT");
@@ -163,9 +185,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
                                      const ImportStoreHooks& hooks) {
     ImportStoreResult result;
     LicenceWriter writer(plainFile);
-    if (slBegin() != 0) {
-        result.failure = slGetError();
-        ReportSqlError("BEGIN");
+    if (!BeginUnderTheSameKey(result)) {
         return result;
     }
     std::size_t done = 0;
@@ -183,7 +203,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
             result.stored += storedInBatch;
             storedInBatch = 0;
             if (!hooks.goOnAfterFailure || !hooks.goOnAfterFailure(record, done) ||
-                slBegin() != 0) {
+                !BeginUnderTheSameKey(result)) {
                 return result;
             }
         }

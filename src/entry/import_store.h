@@ -23,9 +23,14 @@ struct ImportStoreResult {
     std::size_t stored = 0;  // rows written
     std::size_t failed = 0;  // licences whose row could not be written
     std::string failure;     // the engine's reason for the last failure
+    // Another copy of the program changed the catalogue's password since this
+    // one logged in: nothing of the batch was written under the old key.
+    bool protectionChanged = false;
 };
 
 // Stores the licences in one transaction (committed before each question).
+// Each transaction first checks that the catalogue's protection is still the
+// one this copy logged in with, as every write of a code does.
 // `plainFile`: a file without a header, whose licences go to category 1 and
 // keep every value of its ten fields as text.
 ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, bool plainFile,

@@ -41,6 +41,22 @@ std::string ImportHelpText() {
     for (const char* name : kFieldNames) {
         text += std::string(name) + "\r\n";
     }
+    text +=
+        "\r\nA file whose first line names its columns, as spreadsheets and CSV libraries "
+        "write it, is read by those names:\r\n\r\n"
+        "Columns: any order, any may be missing except the title; names are matched without "
+        "regard to case or blanks around them. Title, Version, Category, Device, Registration "
+        "Code, Key Type 1 to 3, Key Value 1 to 3, Purchase Date, Order Number, Purchase Amount, "
+        "Payment Type, Seller Name, Product Website, Download URL, Expires, Licence File, "
+        "Installer, Notes (or Comments), the ten names above and the names of the export's "
+        "columns. A column of another name is named by Verify Format and left out.\r\n"
+        "Separator: comma, semicolon or tab, found from the first line.\r\n"
+        "Quoting: a field in double quotes may hold the separator, line breaks and quotes "
+        "(written twice: \"\" is one \"); an empty last field is a field.\r\n"
+        "Text: UTF-8 (with or without a byte-order mark), UTF-16 with a byte-order mark, "
+        "anything else as Windows-1252.\r\n"
+        "Dates: YYYYMMDD, YYYY-MM-DD or M/D/YYYY. Amounts: a number, with or without a currency "
+        "sign and thousands separators.\r\n";
     return text;
 }
 

@@ -134,4 +134,6 @@ void EZ_CLEARCLIPBOARDSECRET() {
     if (EZ_CLIPBOARDSECRET()) {
         EZ_SETCLIPBOARD("");
     }
+    // The copy kept to recognise the secret when its time is up goes too.
+    ez::forgetSecretClipboard();
 }

@@ -108,6 +108,36 @@ TEST_F(LockTest, ALockHidesEverythingWipesTheKeyAndKeepsWhatWasTyped) {
     EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "PENDING-CODE-2");
 }
 
+// While locked no window shows a code: the list is empty and so is a code box
+// that shows its code as loaded. Afterwards both show it again, and the page
+// does not count that as a change.
+TEST_F(LockTest, ALockEmptiesTheListAndTheLoadedCodesUntilThePasswordIsGiven) {
+    StartLocked();
+    OpenTitle("Locked Editor");
+    ASSERT_EQ(Text(kRegKey), "SAVED-CODE-1");
+    ASSERT_EQ(user.listRows(kMainForm, kLicenceList).size(), 1u);
+    bool checked = false;
+    duringLock_ = [this, &checked] {
+        checked = true;
+        EXPECT_EQ(Text(kRegKey), "");
+        EXPECT_TRUE(user.listRows(kMainForm, kLicenceList).empty());
+        GiveThePassword();
+    };
+    ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(Text(kRegKey), "SAVED-CODE-1");
+    EXPECT_EQ(user.listRows(kMainForm, kLicenceList).size(), 1u);
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 0) << "the codes shown again are no edit";
+
+    // The page still knows the code as loaded: an edit beside it saves, and
+    // the code is stored as it was.
+    ASSERT_TRUE(user.type(kMainForm, kVersion, "8.0"));
+    PressSave();
+    EXPECT_EQ(Status(2), "Record Saved");
+    EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "SAVED-CODE-1");
+    EXPECT_EQ(Stored(swid_, "version"), "8.0");
+}
+
 TEST_F(LockTest, TheIdleTimeFromPreferencesLocksAndZeroTurnsItOff) {
     StartLocked();
     int locks = 0;

@@ -14,6 +14,7 @@
 
 #include "entry/import_fixture.h"
 #include "protection/code_cipher.h"
+#include "protection/protection_stamp.h"
 
 extern char** environ;
 
@@ -36,6 +37,7 @@ TEST_F(ImportTest, DISABLED_ImportThatIsKilled) {
     ASSERT_EQ(slOpen(database, "E"), 0);
     App().currentDatabase = database;
     SetCurrentPassword(kPassword);
+    TakeProtectionStamp();  // as the login does: the codes go under this password
     Choose(file);
     PressImport();
 }

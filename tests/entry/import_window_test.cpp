@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/import_check.h"
+#include "entry/import_columns.h"
 #include "entry/import_fixture.h"
 
 namespace {
@@ -98,18 +99,41 @@ TEST_F(ImportTest, TheCheckCountsLineEnds) {
     EXPECT_EQ(CheckImportPath(WorkFolder() + "missing.csv").message, "");
 }
 
-TEST_F(ImportTest, HelpListsTheTenFields) {
+TEST_F(ImportTest, HelpListsTheTenFieldsAndDescribesHeaderRowFiles) {
     OpenImportWindow();
     Dialogs().expectMessage("CSV Field Definition", "in the exact order", 1);
     ASSERT_TRUE(user.toolbar(kImportForm, importid::kHelpButton));
     const DialogRecord& help = Dialogs().raised().back();
     EXPECT_EQ(help.form, kImportForm);
     EXPECT_EQ(help.buttons, "Ok");
-    EXPECT_EQ(help.text,
-              "The Import File must include the following fields in the exact order:\r\n\r\n"
-              "Software Title: MANDITORY\r\nVersion\r\nRegistration Code\r\n"
-              "Purchase Date (YYYYMMDD)\r\nOrder Number\r\nPurchase Amount\r\nSeller Name\r\n"
-              "Product Website\r\nDownload URL\r\nComments\r\n");
+    const std::string tenFields =
+        "The Import File must include the following fields in the exact order:\r\n\r\n"
+        "Software Title: MANDITORY\r\nVersion\r\nRegistration Code\r\n"
+        "Purchase Date (YYYYMMDD)\r\nOrder Number\r\nPurchase Amount\r\nSeller Name\r\n"
+        "Product Website\r\nDownload URL\r\nComments\r\n";
+    EXPECT_EQ(help.text.substr(0, tenFields.size()), tenFields);
+    for (const char* words :
+         {"first line names its columns", "any order", "without regard to case",
+          "Separator: comma, semicolon or tab", "double quotes", "line breaks", "\"\" is one \"",
+          "empty last field", "UTF-16", "Windows-1252", "YYYY-MM-DD", "Verify Format"}) {
+        EXPECT_NE(help.text.find(words), std::string::npos) << words;
+    }
+}
+
+// Every column name the help gives for a header row is one the import reads.
+TEST_F(ImportTest, TheHelpsColumnNamesAreRead) {
+    const std::string help = ImportHelpText();
+    for (const char* name :
+         {"Title", "Version", "Category", "Device", "Registration Code", "Key Type 1",
+          "Key Value 1", "Purchase Date", "Order Number", "Purchase Amount", "Payment Type",
+          "Seller Name", "Product Website", "Download URL", "Expires", "Licence File", "Installer",
+          "Notes", "Comments"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+        EXPECT_TRUE(ColumnNamed(name).has_value()) << name;
+    }
+    for (const char* name : {"Key Type 3", "Key Value 3", " tItLe ", "Purchase Date (YYYYMMDD)"}) {
+        EXPECT_TRUE(ColumnNamed(name).has_value()) << name;
+    }
 }
 
 // The file is read whole and byte for byte, from nothing to sizes past the

@@ -129,11 +129,17 @@ TEST(SodiumSeamTest, AnyChangedByteOrAnotherKeyDoesNotOpen) {
 
 TEST(SodiumSeamTest, EverySealHasANonceOfItsOwn) {
     const sodium::SecretBytes key(sodium::RandomBytes(sodium::kKeyBytes));
+    // Enough seals to draw the nonces of several fillings of their pool.
     std::set<std::string> seen;
-    for (int i = 0; i < 200; ++i) {
-        seen.insert(sodium::Seal(key, "same code"));
+    std::set<std::string> nonces;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string sealed = sodium::Seal(key, "same code");
+        seen.insert(sealed);
+        nonces.insert(sealed.substr(0, sodium::kNonceBytes));
     }
-    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_EQ(nonces.size(), 1000u);
+    EXPECT_EQ(nonces.count(std::string(sodium::kNonceBytes, '\0')), 0u);
     std::string plain;
     EXPECT_TRUE(sodium::Open(key, sodium::Seal(key, ""), plain));
     EXPECT_EQ(plain, "");

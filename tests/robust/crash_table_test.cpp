@@ -27,7 +27,9 @@
 #include "db/catalogue_file.h"
 #include "entry/import_window.h"
 #include "mainform/main_form.h"
+#include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
+#include "protection/password_session.h"
 #include "protection/reencrypt.h"
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
@@ -49,10 +51,12 @@ constexpr int kKills = 24;                             // per operation
 constexpr int kReadyFd = 3;                            // the child's ends of the two pipes
 constexpr int kGoFd = 4;
 constexpr int kTarget = 42;  // the record an update or attachment changes
+constexpr int kPreferencesMenu = 9105;
 
 // KeepMine and NewKey are two copies on one catalogue: before this copy saves,
 // the other changed the record (the user keeps both changes) or moved every
-// code to a new password (the user gives it).
+// code to a new password (the user gives it). Move is Preferences' move of the
+// catalogue from the old protection to a key derived from the same password.
 enum class Op {
     Insert,
     Update,
@@ -63,7 +67,8 @@ enum class Op {
     Reencrypt,
     Restore,
     KeepMine,
-    NewKey
+    NewKey,
+    Move
 };
 
 struct Operation {
@@ -212,6 +217,14 @@ class CrashTableTest : public CatalogueTest {
                 AnswerLogin(kNewPassword);
                 Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
                 break;
+            case Op::Move:
+                ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
+                ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+                ASSERT_TRUE(EZ_ISENABLED(kPreferencesForm, prefid::kMoveProtection));
+                Dialogs().expectMessage("Move to the New Protection", "Older versions", 1);
+                Dialogs().expectMessage("Database (re)Encryption Complete",
+                                        "Completed Successfully", 1);
+                break;
             default:
                 break;
         }
@@ -242,6 +255,10 @@ class CrashTableTest : public CatalogueTest {
                 break;
             case Op::Reencrypt:
                 EXPECT_EQ(ReencipherCatalogue(kPassword, kNewPassword, nullptr), 1);
+                break;
+            case Op::Move:
+                ASSERT_TRUE(user.click(kPreferencesForm, prefid::kMoveProtection));
+                EXPECT_EQ(CatalogueProtectionKind(), ProtectionKind::kDerivedKey);
                 break;
             case Op::Restore:
                 Dialogs().expectFolder(FullBackupPath());
@@ -332,7 +349,8 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                             {slBuildBindDat(EncodePassword(kPassword))}, "E"),
                   0);
         ASSERT_EQ(slBegin(), 0);
-        const int records = op_ == Op::Reencrypt || op_ == Op::Backup ? kLarge : kRecords;
+        const int records =
+            op_ == Op::Reencrypt || op_ == Op::Backup || op_ == Op::Move ? kLarge : kRecords;
         for (int i = 1; i <= records; ++i) {
             ASSERT_EQ(slExeBind("INSERT INTO licenses (title, copy, CategoryID, RegKey, version, "
                                 "Comments, CreateDate) VALUES (?, 1, 1, ?, '1.0', ?, '20140101')",
@@ -489,7 +507,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
         ResetProgramState();
         EZ_SETAPPPATH(ProgramFolder());
         EZ_SETENTRYPOINTS(FormDesign, FormEvents);
-        if (op_ != Op::Create) {
+        if (op_ == Op::Move) {
+            AnswerLogin(kPassword);  // the same password, old protection or new
+        } else if (op_ != Op::Create) {
             AnswerLogin(storedPassword_);
         }
         // A start killed before its window was up left its note: the next
@@ -679,6 +699,31 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
                 EXPECT_EQ(wrong, 0) << "codes under a key other than the stored password";
                 return DecipherText(Stored(kTarget, "RegKey"), kNewPassword) == kUpdatedCode;
             }
+            case Op::Move: {
+                // Wholly old (the stored password, no key) or wholly new (a
+                // derived key, no readable password); every code opens under
+                // what the login with the password unlocked.
+                EXPECT_TRUE(ReadRows(false) == baselineWithoutCodes_)
+                    << "a record saved before was changed";
+                const bool moved = CatalogueProtectionKind() == ProtectionKind::kDerivedKey;
+                if (moved) {
+                    EXPECT_NE(storedPassword_, kPassword) << "the password is still stored";
+                } else {
+                    EXPECT_EQ(storedPassword_, kPassword);
+                    EXPECT_EQ(CatalogueProtectionKind(), ProtectionKind::kPassword);
+                }
+                long long wrong = 0;
+                const int set = slGetUnusedSetNumber();
+                if (slSel("SELECT SWID, RegKey FROM licenses", set, "E") == 0) {
+                    while (slGetRow(set)) {
+                        const int id = std::stoi(slFN("SWID", set));
+                        wrong += DecipherText(slFN("RegKey", set), CurrentPassword()) != CodeOf(id);
+                    }
+                }
+                slCloseSet(set);
+                EXPECT_EQ(wrong, 0) << "codes under a key other than the catalogue's";
+                return moved;
+            }
             case Op::Create:  // as the kill left it; the next start completed it
                 EXPECT_EQ(after.size(), 0u);
                 EXPECT_EQ(slSelStr("SELECT count(*) FROM system"), "1");
@@ -696,10 +741,10 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
             return;
         }
         EXPECT_EQ(slSelStr("PRAGMA integrity_check"), "ok");
-        if (op_ != Op::Create) {
+        if (op_ != Op::Create && op_ != Op::Move) {
             EXPECT_EQ(CurrentPassword(), storedPassword_);
         }
-        if (op_ != Op::Create && op_ != Op::Reencrypt && op_ != Op::NewKey) {
+        if (op_ != Op::Create && op_ != Op::Reencrypt && op_ != Op::NewKey && op_ != Op::Move) {
             EXPECT_EQ(storedPassword_, kPassword);
         }
         whole_ += ExpectWholeOrAbsent(ReadRows()) || created ? 1 : 0;
@@ -760,7 +805,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Operation{"attach", Op::Attach}, Operation{"import", Op::Import},
                       Operation{"backup", Op::Backup}, Operation{"create", Op::Create},
                       Operation{"reencrypt", Op::Reencrypt}, Operation{"restore", Op::Restore},
-                      Operation{"keep_mine", Op::KeepMine}, Operation{"new_key", Op::NewKey}),
+                      Operation{"keep_mine", Op::KeepMine}, Operation{"new_key", Op::NewKey},
+                      Operation{"move", Op::Move}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,11 +3,13 @@
 // another user of a shared file) would. Two tables of cases: the protection
 // changed underneath before this copy writes a code, and the same licence saved
 // by both.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../protection/hex.h"
 #include "catalogue/catalogue_fixture.h"
+#include "entry/import_window.h"
 #include "entry/quick_entry_form.h"
 #include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
@@ -17,6 +19,8 @@
 namespace {
 
 using namespace mainid;
+
+constexpr int kImportMenu = 9025;
 
 std::string StoredForm(const std::string& code, const std::string& password) {
     return password.empty() ? code : EncipherText(code, password);
@@ -189,6 +193,56 @@ TEST_F(TwoCopiesTest, QuickEntryAsksForThePasswordAgainBeforeAddingACode) {
     const long long quick = Number("SELECT max(SWID) FROM licenses");
     EXPECT_EQ(DecipherText(Stored(quick, "RegKey"), "Other Secret"), "QUICK-CODE");
     EXPECT_NE(Stored(quick, "RegKey"), "QUICK-CODE");
+}
+
+// The import enciphers every code of the file: it asks for the other copy's
+// password before it writes any. Refused, nothing is written under the old key
+// and the window stays with the file.
+TEST_F(TwoCopiesTest, ImportAsksForThePasswordAgainBeforeWritingCodes) {
+    const struct {
+        const char* name;
+        bool given;
+    } cases[] = {{"given", true}, {"refused", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (EZ_ISFORM(kMainForm)) {
+            EZ_RESET();
+        }
+        slClose();
+        std::filesystem::remove_all(DataFolder());
+        logins = 0;
+        Start("First Secret");
+        const std::string file = Root() + "licences.csv";
+        WriteFile(file,
+                  "Title,Version,Registration Code\r\nImported One,1.0,IMPORT-CODE-1\r\n"
+                  "Imported Two,2.0,IMPORT-CODE-2\r\n");
+        OtherCopyChangesPassword("First Secret", "Other Secret");
+        AnswerLogin(c.given ? "Other Secret" : "");
+        ASSERT_TRUE(user.menu(kMainForm, kImportMenu));
+        ASSERT_TRUE(user.type(kImportForm, importid::kFile, file));
+        Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
+        ASSERT_TRUE(user.toolbar(kImportForm, importid::kImportButton));
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_EQ(logins, 1);
+        if (!c.given) {
+            EXPECT_EQ(LicenceCount(), 0) << "a code written under the old key";
+            ASSERT_TRUE(EZ_ISFORM(kImportForm));
+            EXPECT_EQ(user.statusText(kImportForm, importid::kStatusBar, 1),
+                      "Nothing was imported");
+            EXPECT_EQ(CurrentPassword(), "First Secret");
+            continue;
+        }
+        EXPECT_FALSE(EZ_ISFORM(kImportForm));
+        EXPECT_EQ(CurrentPassword(), "Other Secret");
+        ASSERT_EQ(LicenceCount(), 2);
+        for (const char* n : {"1", "2"}) {
+            const long long swid =
+                Number(std::string("SELECT SWID FROM licenses WHERE title = 'Imported ") +
+                       (n[0] == '1' ? "One" : "Two") + "'");
+            EXPECT_EQ(DecipherText(Stored(swid, "RegKey"), "Other Secret"),
+                      std::string("IMPORT-CODE-") + n);
+        }
+    }
 }
 
 // What the user answers when the licence was saved by the other copy too.

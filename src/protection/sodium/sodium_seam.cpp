@@ -107,8 +107,31 @@ std::string SealWithNonce(const SecretBytes& key, std::string_view nonce, std::s
     return sealed;
 }
 
+namespace {
+// Nonces are taken from a pool that the system's random source fills for 170
+// at a time: one request to the system where a pass over a catalogue seals
+// hundreds of thousands of codes (one request each cost more than the sealing
+// itself). Each nonce leaves the pool once; its bytes there are wiped.
+std::string NextNonce() {
+    constexpr std::size_t kPoolBytes = 170 * kNonceBytes;
+    thread_local unsigned char pool[kPoolBytes];
+    thread_local std::size_t taken = kPoolBytes;
+    if (taken + kNonceBytes > kPoolBytes) {
+        if (!Initialise()) {
+            return std::string(kNonceBytes, '\0');
+        }
+        randombytes_buf(pool, kPoolBytes);
+        taken = 0;
+    }
+    std::string nonce(reinterpret_cast<const char*>(pool + taken), kNonceBytes);
+    sodium_memzero(pool + taken, kNonceBytes);
+    taken += kNonceBytes;
+    return nonce;
+}
+}  // namespace
+
 std::string Seal(const SecretBytes& key, std::string_view plain) {
-    return SealWithNonce(key, RandomBytes(kNonceBytes), plain);
+    return SealWithNonce(key, NextNonce(), plain);
 }
 
 bool Open(const SecretBytes& key, std::string_view sealed, std::string& plain) {
