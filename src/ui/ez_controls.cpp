@@ -258,12 +258,14 @@ class TextFitter : public QObject {
         const QStringList paragraphs = edit_->toPlainText().split('\n');
         QFont font = edit_->font();
         qreal points = points_;
-        for (; points > kSmallest; points -= 0.5) {
+        // A form drawn smaller than laid out may start below the smallest face.
+        const qreal smallest = std::min(kSmallest, points_);
+        for (; points > smallest; points -= 0.5) {
             font.setPointSizeF(points);
             if (heightOf(paragraphs, font, width) < room - 1)
                 break;
         }
-        font.setPointSizeF(std::max(points, kSmallest));
+        font.setPointSizeF(std::max(points, smallest));
         if (font != edit_->font())
             edit_->setFont(font);
     }
@@ -370,7 +372,7 @@ void placeControl(Control& c) {
     QRectF u = c.units;
     if (c.kind == Kind::Combo)
         u.setHeight(std::min(u.height(), kComboRows));
-    QRect r = toPixelRect(u);
+    QRect r = toPixelRect(u, zoomOf(c.widget));
     // A date box shows its whole date: it is never narrower than the date and
     // its calendar button need.
     if (c.kind == Kind::DateTime)
