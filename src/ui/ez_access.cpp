@@ -6,6 +6,7 @@
 // designed, when every label is there.
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <limits>
 
 #include "ui/ez_internal.h"
@@ -41,11 +43,29 @@ bool sharesLayer(const Control& a, const Control& b) {
     return a.layer == 0 || b.layer == 0 || a.layer == b.layer;
 }
 
+// Whether the label stands on a control's line right before it: it is that
+// control's caption and names nothing below it.
+bool captionsALine(const Form* form, const Control& label) {
+    const QRectF l = label.units;
+    for (const auto& [id, other] : form->controls) {
+        if (other.kind == Kind::Label || other.kind == Kind::Frame || other.kind == Kind::Shape ||
+            other.kind == Kind::Tab || other.docked || !sharesLayer(label, other))
+            continue;
+        const QRectF box = other.units;
+        const double gap = box.left() - l.right();
+        if (l.top() < box.top() + 1.5 && l.bottom() > box.top() && gap > -1 && gap < 3)
+            return true;
+    }
+    return false;
+}
+
 // The label a sighted user reads for the control: the nearest one ending to
 // its left on its line, else the nearest one ending just above it and
-// standing over it.
+// standing over it that is not another control's caption.
 QString labelFor(const Form* form, const Control& control) {
-    const QRectF box = control.units;
+    QRectF box = control.units;
+    if (control.kind == Kind::Combo)
+        box.setHeight(std::min(box.height(), 1.5));  // the closed box, not its list
     QString beside;
     double besideGap = std::numeric_limits<double>::max();
     QString above;
@@ -69,7 +89,8 @@ QString labelFor(const Form* form, const Control& control) {
         }
         const bool over = l.left() < box.right() && l.right() > box.left();
         const double gapAbove = box.top() - l.bottom();
-        if (over && gapAbove > -0.5 && gapAbove < kAboveRows && gapAbove < aboveGap) {
+        if (over && gapAbove > -0.5 && gapAbove < kAboveRows && gapAbove < aboveGap &&
+            !captionsALine(form, label)) {
             above = text;
             aboveGap = gapAbove;
         }
@@ -108,6 +129,13 @@ QString pageFor(const Form* form, const Control& control) {
             return spokenText(tabs->tabText(control.layer - 1));
     }
     return {};
+}
+
+// The text a box was made with, when it is a prompt ("Select File") or a
+// note: its first line.
+QString initialText(const QWidget* widget) {
+    const QString text = widget->property("ezInitialText").toString();
+    return spokenText(text.section('\n', 0, 0).left(80));
 }
 
 // The captions of a list's header.
@@ -178,6 +206,8 @@ QString nameFor(Form* form, const Control& control) {
                 name = tooltipOf(form, control);
             if (name.isEmpty())
                 name = pageFor(form, control);
+            if (name.isEmpty())
+                name = initialText(widget);
             if (name.isEmpty() && control.kind == Kind::Progress)
                 name = QStringLiteral("Progress");
             return name;

@@ -445,6 +445,7 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         widget = edit;
     }
+    widget->setProperty("ezInitialText", qs(text));
     Control* c = addControl(id, Kind::Text, "TEXT", widget, unitRect(col, row, w, h));
     if (!c)
         return;

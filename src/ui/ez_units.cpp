@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -76,10 +78,20 @@ class EveryWindowTest : public ProgramTest {
     }
 };
 
+// With KORVANE_WINDOW_PICTURES naming a folder, each window is also saved
+// there as a picture (FORM.png) to be looked at.
+void SavePicture(QWidget* window, const std::string& form) {
+    const char* folder = std::getenv("KORVANE_WINDOW_PICTURES");
+    if (folder != nullptr && folder[0] != '\0') {
+        window->grab().save(QString::fromStdString(std::string(folder) + "/" + form + ".png"));
+    }
+}
+
 TEST_F(EveryWindowTest, OpensWhollyOnItsScreen) {
     ForEachForm([](const std::string& form) {
         QWidget* window = ezFormWindow(form);
         ASSERT_NE(window, nullptr);
+        SavePicture(window, form);
         ASSERT_NE(window->screen(), nullptr);
         const QRect area = window->screen()->availableGeometry();
         const QRect frame = window->frameGeometry();
