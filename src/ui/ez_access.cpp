@@ -6,15 +6,19 @@
 // designed, when every label is there.
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <limits>
 
@@ -138,6 +142,31 @@ QString initialText(const QWidget* widget) {
     return spokenText(text.section('\n', 0, 0).left(80));
 }
 
+// The caption of the list column a box stands under: the boxes of a row
+// that is typed into below a list ("Copy#", "Asset ID", ...).
+QString columnAbove(const Form* form, const Control& control) {
+    const QRectF box = control.units;
+    for (const auto& [id, other] : form->controls) {
+        auto* view = qobject_cast<QAbstractItemView*>(other.widget.data());
+        QAbstractItemModel* model = view ? view->model() : nullptr;
+        const QRectF list = other.units;
+        const double gap = box.top() - list.bottom();
+        if (!model || other.kind != Kind::ListView || !sharesLayer(other, control) || gap < -0.5 ||
+            gap > 1 || box.left() < list.left() - 0.5 || box.left() >= list.right())
+            continue;
+        auto* tree = qobject_cast<QTreeView*>(view);
+        double left = list.left();
+        for (int c = 0; tree && c < model->columnCount(); ++c) {
+            const double right =
+                left + toUnits(tree->header()->sectionSize(c), Qt::Horizontal, zoomOf(tree));
+            if (box.left() >= left - 0.5 && box.left() < right - 0.5)
+                return spokenText(model->headerData(c, Qt::Horizontal).toString());
+            left = right;
+        }
+    }
+    return {};
+}
+
 // The captions of a list's header.
 QString headerOf(QWidget* widget) {
     auto* view = qobject_cast<QAbstractItemView*>(widget);
@@ -203,6 +232,8 @@ QString nameFor(Form* form, const Control& control) {
         default: {
             QString name = labelFor(form, control);
             if (name.isEmpty())
+                name = columnAbove(form, control);
+            if (name.isEmpty())
                 name = tooltipOf(form, control);
             if (name.isEmpty())
                 name = pageFor(form, control);
@@ -251,8 +282,15 @@ void nameControls(Form* form) {
         const QString name = nameFor(form, *control);
         form = formBySerial(serial);
         control = form ? findControl(form, id) : nullptr;
-        if (control && !name.isEmpty())
+        if (control && !name.isEmpty()) {
             control->widget->setAccessibleName(name);
+            // The parts of a drop-down box are read by the box's name too.
+            if (auto* combo = qobject_cast<QComboBox*>(control->widget.data())) {
+                if (combo->lineEdit())
+                    combo->lineEdit()->setAccessibleName(name);
+                combo->view()->setAccessibleName(name);
+            }
+        }
         if (control && control->kind == Kind::RichText &&
             !control->widget->property("ezTabLeaver").toBool()) {
             control->widget->setProperty("ezTabLeaver", true);

@@ -249,6 +249,10 @@ void EZ_SETTABS(const std::string& form, int id, const std::string& tabs) {
                 widget->addTab(new QWidget, captions[i]);
         }
     }
+    // The tabs' names change with them, and controls of a page that is new
+    // are named by it.
+    widget->setAccessibleName(QString());
+    nameControls(f);
     if (current >= captions.size())
         EZ_SELTAB(form, id, 1);
 }

@@ -469,6 +469,8 @@ void EZ_FITTEXT(const std::string& form, int id) {
     auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget.data()) : nullptr;
     if (edit && !edit->property("ezFitText").toBool()) {
         edit->setProperty("ezFitText", true);
+        // It shows a text; Tab passes it by.
+        edit->setFocusPolicy(Qt::ClickFocus);
         new TextFitter(edit);
     }
 }

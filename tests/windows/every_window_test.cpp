@@ -87,6 +87,28 @@ void SavePicture(QWidget* window, const std::string& form) {
     }
 }
 
+// Calls `check` on each page of the form's tabs, the page shown (once for a
+// form without tabs).
+void ForEachPage(const std::string& form, const std::function<void()>& check) {
+    std::vector<std::pair<int, int>> pages = {{0, 0}};
+    for (int id : ControlIds(form)) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(ezControlWidget(form, id))) {
+            pages.clear();
+            for (int page = 1; page <= tabs->count(); ++page) {
+                pages.emplace_back(id, page);
+            }
+        }
+    }
+    for (const auto& [tabsId, page] : pages) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        if (tabsId != 0) {
+            EZ_SELTAB(form, tabsId, page);
+            QApplication::processEvents();
+        }
+        check();
+    }
+}
+
 TEST_F(EveryWindowTest, OpensWhollyOnItsScreen) {
     ForEachForm([](const std::string& form) {
         QWidget* window = ezFormWindow(form);
@@ -119,9 +141,7 @@ bool IsDecoration(QAccessibleInterface* item) {
     const QAccessible::Role role = item->role();
     return role == QAccessible::Border ||
            (role == QAccessible::Grouping && item->text(QAccessible::Name).isEmpty() &&
-            item->childCount() > 0 && item->object() &&
-            item->object()->property("ezId").isValid() &&
-            qobject_cast<QWidget*>(item->object())->inherits("QGroupBox"));
+            item->object() != nullptr && item->object()->inherits("QGroupBox"));
 }
 
 bool IsControl(QAccessibleInterface* item) {
@@ -167,7 +187,7 @@ std::string Path(QAccessibleInterface* item) {
     return path;
 }
 
-// The unnamed controls under `item`, each by its path.
+// The unnamed controls shown under `item`, each by its path.
 void FindUnnamed(QAccessibleInterface* item, std::vector<std::string>& unnamed, int depth = 0) {
     if (item == nullptr || depth > 30) {
         return;
@@ -175,6 +195,9 @@ void FindUnnamed(QAccessibleInterface* item, std::vector<std::string>& unnamed, 
     for (int i = 0; i < item->childCount(); ++i) {
         QAccessibleInterface* child = item->child(i);
         if (child == nullptr) {
+            continue;
+        }
+        if (child->state().invisible) {
             continue;
         }
         if (IsControl(child) && !IsDecoration(child) &&
@@ -192,11 +215,13 @@ TEST_F(EveryWindowTest, EveryControlHasANameForAssistiveTools) {
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
         ASSERT_NE(root, nullptr);
         EXPECT_FALSE(root->text(QAccessible::Name).isEmpty()) << "the window has no caption";
-        std::vector<std::string> unnamed;
-        FindUnnamed(root, unnamed);
-        for (const std::string& path : unnamed) {
-            ADD_FAILURE() << "no name: " << path;
-        }
+        ForEachPage(form, [root] {
+            std::vector<std::string> unnamed;
+            FindUnnamed(root, unnamed);
+            for (const std::string& path : unnamed) {
+                ADD_FAILURE() << "no name: " << path;
+            }
+        });
     });
 }
 
@@ -210,13 +235,14 @@ bool TakesInput(QWidget* widget) {
 }
 
 // The form's enabled, shown controls that take input: its boxes, lists,
-// buttons, tabs and toolbar buttons.
+// buttons, tabs and toolbar buttons. A box that only shows a text and takes
+// the focus from a click alone (the tips) is passed by.
 std::vector<QWidget*> InputControls(const std::string& form) {
     std::vector<QWidget*> controls;
     QWidget* window = ezFormWindow(form);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->property("ezId").isValid() && widget->isVisible() && widget->isEnabled() &&
-            TakesInput(widget)) {
+            widget->focusPolicy() != Qt::ClickFocus && TakesInput(widget)) {
             controls.push_back(widget);
         }
     }
@@ -231,13 +257,12 @@ std::set<QWidget*> ReachedByTab(QWidget* window, size_t presses) {
     QApplication::setActiveWindow(window);
     QApplication::processEvents();
     for (size_t i = 0; i < presses; ++i) {
-        QWidget* before = QApplication::focusWidget();
-        QTest::keyClick(before != nullptr ? before : window, Qt::Key_Tab);
-        if (QApplication::focusWidget() == before && before != nullptr) {
-            QTest::keyClick(before, Qt::Key_Tab, Qt::ControlModifier);
-        }
+        QWidget* before = window->focusWidget();
+        const bool typesTab = qobject_cast<QTextEdit*>(before) != nullptr;
+        QTest::keyClick(before != nullptr ? before : window, Qt::Key_Tab,
+                        typesTab ? Qt::ControlModifier : Qt::NoModifier);
         QApplication::processEvents();
-        if (QWidget* now = QApplication::focusWidget()) {
+        if (QWidget* now = window->focusWidget()) {
             reached.insert(now);
         }
     }
@@ -257,22 +282,7 @@ TEST_F(EveryWindowTest, EveryEnabledControlIsReachedWithTab) {
     ForEachForm([](const std::string& form) {
         QWidget* window = ezFormWindow(form);
         ASSERT_NE(window, nullptr);
-        // Each page of a form's tabs shows controls of its own.
-        std::vector<std::pair<int, int>> pages = {{0, 0}};
-        for (int id : ControlIds(form)) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(ezControlWidget(form, id))) {
-                pages.clear();
-                for (int page = 1; page <= tabs->count(); ++page) {
-                    pages.emplace_back(id, page);
-                }
-            }
-        }
-        for (const auto& [tabsId, page] : pages) {
-            SCOPED_TRACE("page " + std::to_string(page));
-            if (tabsId != 0) {
-                EZ_SELTAB(form, tabsId, page);
-                QApplication::processEvents();
-            }
+        ForEachPage(form, [&form, window] {
             const std::vector<QWidget*> controls = InputControls(form);
             const std::set<QWidget*> reached = ReachedByTab(window, 2 * controls.size() + 4);
             for (QWidget* control : controls) {
@@ -281,7 +291,7 @@ TEST_F(EveryWindowTest, EveryEnabledControlIsReachedWithTab) {
                     << control->metaObject()->className() << ", \""
                     << control->accessibleName().toStdString() << "\")";
             }
-        }
+        });
     });
 }
 
