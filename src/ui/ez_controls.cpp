@@ -232,7 +232,7 @@ class TextFitter : public QObject {
         : QObject(edit),
           edit_(edit),
           viewport_(edit->viewport()),
-          points_(edit->font().pointSizeF()) {
+          points_(edit->font().pointSizeF() / zoomOf(edit)) {
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->viewport()->installEventFilter(this);
@@ -257,9 +257,10 @@ class TextFitter : public QObject {
         const qreal room = edit_->viewport()->height() - 2 * margin;
         const QStringList paragraphs = edit_->toPlainText().split('\n');
         QFont font = edit_->font();
-        qreal points = points_;
-        // A form drawn smaller than laid out may start below the smallest face.
-        const qreal smallest = std::min(kSmallest, points_);
+        // A form drawn smaller than laid out draws its faces smaller too.
+        const qreal zoom = zoomOf(edit_);
+        qreal points = points_ * zoom;
+        const qreal smallest = kSmallest * zoom;
         for (; points > smallest; points -= 0.5) {
             font.setPointSizeF(points);
             if (heightOf(paragraphs, font, width) < room - 1)
@@ -291,7 +292,7 @@ class TextFitter : public QObject {
         return lines * QFontMetricsF(font).lineSpacing();
     }
 
-    static constexpr qreal kSmallest = 7.0;
+    static constexpr qreal kSmallest = 7.0;  // at the size the form was laid out for
     QPlainTextEdit* edit_;
     const QObject* viewport_;
     qreal points_;

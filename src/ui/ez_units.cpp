@@ -92,10 +92,16 @@ void zoomForm(Form* form, double zoom) {
     window->setFont(zoomed(window->font(), change));
     for (auto& [widget, font] : own)
         widget->setFont(zoomed(font, change));
+    // A docked strip keeps to the top three rows: its pictures shrink with
+    // the form, and further until it fits there.
+    const int room = toPixels(3.0, Qt::Vertical, zoom);
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
-        const QSize icon = bar->iconSize();
-        const int side = std::max(8, int(std::lround(icon.height() * change)));
+        int side = std::max(8, int(std::lround(bar->iconSize().height() * change)));
         bar->setIconSize(QSize(side, side));
+        while (bar->sizeHint().height() > room && side > 8) {
+            side -= 2;
+            bar->setIconSize(QSize(side, side));
+        }
     }
     for (QTreeView* view : window->findChildren<QTreeView*>()) {
         QHeaderView* header = view->header();
