@@ -230,6 +230,10 @@ bool WriteExportFile(const std::string& path, const std::vector<ExportRow>& rows
     return WriteWhole(path, ExportCsvText(rows), reason);
 }
 
+void CreateExportWindow(const std::string& parent) {
+    EZ_FORM(kExportForm, parent, kTitle, 0, 0, 40, 5, "C");
+}
+
 void DesignExportWindow() {
     EZ_LABEL(100, 2, 1, 36, 1.25, "Writing the licences to the file ...", "");
     EZ_PROGRESSBAR(kProgressBar, 2, 2.75, 36, 1.25, "");
@@ -258,7 +262,7 @@ void ExportCommand() {
         EZ_MSGBOX(kMainForm, "The licences could not be read:|" + reason + "{!}", kTitle, "Okay");
         return;
     }
-    EZ_FORM(kExportForm, kMainForm, kTitle, 0, 0, 40, 5, "C");
+    CreateExportWindow(kMainForm);
     const std::size_t total = rows.size();
     const bool written = WriteExportFile(chosen, rows, reason,
                                          [total](std::size_t done) { ShowProgress(done, total); });

@@ -49,5 +49,6 @@ bool WriteExportFile(const std::string& path, const std::vector<ExportRow>& rows
 void ExportCommand();
 
 // The progress window "EXPORT".
+void CreateExportWindow(const std::string& parent);
 void DesignExportWindow();
 void ExportWindowEvents(int id, int msg, int& value, int& cancel);

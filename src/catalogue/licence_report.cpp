@@ -225,7 +225,11 @@ void LicenceReportCommand() {
     if (EZ_ISFORM(kReportForm)) {
         EZ_UNLOADFORM(kReportForm);
     }
-    EZ_FORM(kReportForm, kMainForm, kTitle, 0, 0, 104, 30, "C");
+    CreateLicenceReportWindow(kMainForm);
+}
+
+void CreateLicenceReportWindow(const std::string& parent) {
+    EZ_FORM(kReportForm, parent, kTitle, 0, 0, 104, 30, "C");
 }
 
 void DesignLicenceReportWindow() {

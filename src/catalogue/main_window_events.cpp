@@ -181,12 +181,18 @@ std::string MainWindowTooltip(int id) {
         case 200:
         case 215:
             return "Select/Change Category";
+        case 110:
+            return "Search";
         case 112:
             return "Clear Search Text";
         case 137:
             return "For License Tracking";
         case 160:
             return "Click to Browse for Registration File";
+        case 165:
+            return "Open the Registration File";
+        case 170:
+            return "Remove the Registration File";
         case 180:
             return "Copy Registration code to Clipboard";
         case 195:
@@ -198,6 +204,10 @@ std::string MainWindowTooltip(int id) {
             return "Launch Website in Browser";
         case 285:
             return "Click to Browse for Install File";
+        case 290:
+            return "Open the Install File";
+        case 295:
+            return "Remove the Install File";
         case 450:
             return "Save Changes";
         case 455:

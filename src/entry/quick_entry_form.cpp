@@ -1,5 +1,6 @@
 #include "entry/quick_entry_form.h"
 
+#include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
 #include "entry/quick_entry_categories.h"
 #include "entry/quick_entry_checks.h"
@@ -90,12 +91,14 @@ void OnLeft(int id) {
 // follows does not ask again.
 bool closeConfirmed = false;
 
-// Whether any box holds something typed and not saved yet.
+// Whether any box holds something typed and not saved yet. The amount that
+// leaving the empty amount box writes ("$0.00") was not typed.
 bool HoldsTypedValues() {
     for (int box : {qeid::kTitle, qeid::kCategory, qeid::kVersion, qeid::kCode, qeid::kPurchaseDate,
                     qeid::kOrderNumber, qeid::kAmount, qeid::kSeller, qeid::kWebsite,
                     qeid::kDownloadUrl, qeid::kComments}) {
-        if (!TrimBlanks(EZ_GETTEXT(kQuickEntryForm, box)).empty()) {
+        const std::string text = TrimBlanks(EZ_GETTEXT(kQuickEntryForm, box));
+        if (!text.empty() && !(box == qeid::kAmount && text == FormatAmount(""))) {
             return true;
         }
     }

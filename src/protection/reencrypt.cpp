@@ -337,7 +337,7 @@ int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKe
         return -1;
     }
     SetLockedForms(true);
-    EZ_FORM(kChangeEncryptionForm, "", "Change DB Encryption", 0, 0, 57, 6, "CDT");
+    CreateChangeEncryptionWindow("");
     EZ_SETPROGRESS(kChangeEncryptionForm, changeencryptionid::kProgressBar, 0);
     EZ_DOEVENTS(5);
     ProgressWindow window;
@@ -350,6 +350,10 @@ int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKe
                   "Database (re)Encryption Complete", "Okay");
     }
     return result;
+}
+
+void CreateChangeEncryptionWindow(const std::string& parent) {
+    EZ_FORM(kChangeEncryptionForm, parent, "Change DB Encryption", 0, 0, 57, 6, "CDT");
 }
 
 void DesignChangeEncryptionWindow() {

@@ -40,5 +40,7 @@ int ReencipherCatalogue(const std::string& oldPassword, const std::string& newPa
 // the caller unloads the window whatever the result.
 int ReencryptDatabase(const std::string& newPassword, const ProtectionRow* newKeyRow = nullptr);
 
+// The progress window of a password change, "CHANGEENCRYPTION".
+void CreateChangeEncryptionWindow(const std::string& parent);
 void DesignChangeEncryptionWindow();
 void ChangeEncryptionWindowEvents(int id, int msg, int& value, int& cancel);

@@ -22,27 +22,30 @@
 namespace {
 using DesignRoutine = void (*)();
 using EventRoutine = void (*)(int id, int msg, int& value, int& cancel);
+using CreateRoutine = void (*)(const std::string& parent);
 
 struct FormEntry {
     const char* name;
     DesignRoutine design;
     EventRoutine events;
+    CreateRoutine create;  // opens the window at its own size and place
 };
 
-// In the order the names are compared. Forms whose windows do not exist yet in
-// this build have no routines.
+// In the order the names are compared.
 const std::array<FormEntry, 11> kForms = {{
-    {"MAIN", DesignMainWindow, MainWindowEvents},
-    {"QE", DesignQuickEntryForm, QuickEntryFormEvents},
-    {"IMPORT", DesignImportWindow, ImportWindowEvents},
-    {"PREFERENCES", DesignPreferencesWindow, PreferencesWindowEvents},
-    {"PREF_HELP", DesignPreferencesHelpWindow, PreferencesHelpWindowEvents},
-    {"CHANGEENCRYPTION", DesignChangeEncryptionWindow, ChangeEncryptionWindowEvents},
-    {"LOGIN", DesignLoginWindow, LoginWindowEvents},
-    {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents},
-    {"SPLASH", DesignAboutWindow, AboutWindowEvents},
-    {"EXPORT", DesignExportWindow, ExportWindowEvents},
-    {"REPORT", DesignLicenceReportWindow, LicenceReportWindowEvents},
+    {"MAIN", DesignMainWindow, MainWindowEvents, CreateMainWindow},
+    {"QE", DesignQuickEntryForm, QuickEntryFormEvents, CreateQuickEntryForm},
+    {"IMPORT", DesignImportWindow, ImportWindowEvents, CreateImportWindow},
+    {"PREFERENCES", DesignPreferencesWindow, PreferencesWindowEvents, CreatePreferencesWindow},
+    {"PREF_HELP", DesignPreferencesHelpWindow, PreferencesHelpWindowEvents,
+     CreatePreferencesHelpWindow},
+    {"CHANGEENCRYPTION", DesignChangeEncryptionWindow, ChangeEncryptionWindowEvents,
+     CreateChangeEncryptionWindow},
+    {"LOGIN", DesignLoginWindow, LoginWindowEvents, CreateLoginWindow},
+    {"CLOUDSYNC", DesignCloudSyncForm, CloudSyncFormEvents, CreateCloudSyncForm},
+    {"SPLASH", DesignAboutWindow, AboutWindowEvents, CreateAboutWindow},
+    {"EXPORT", DesignExportWindow, ExportWindowEvents, CreateExportWindow},
+    {"REPORT", DesignLicenceReportWindow, LicenceReportWindowEvents, CreateLicenceReportWindow},
 }};
 
 const FormEntry* FindForm(const std::string& form) {
@@ -54,6 +57,23 @@ const FormEntry* FindForm(const std::string& form) {
     return nullptr;
 }
 }  // namespace
+
+std::vector<std::string> FormNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : kForms) {
+        names.emplace_back(entry.name);
+    }
+    return names;
+}
+
+bool CreateForm(const std::string& form, const std::string& parent) {
+    const FormEntry* entry = FindForm(form);
+    if (entry == nullptr || entry->create == nullptr) {
+        return false;
+    }
+    entry->create(parent);
+    return true;
+}
 
 void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);

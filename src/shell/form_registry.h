@@ -3,9 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 void FormDesign(const std::string& form);
 void FormEvents(const std::string& form, int id, int msg, int& value, int& cancel);
+
+// Every form of the program, by name.
+std::vector<std::string> FormNames();
+// Opens the form as the program opens it (its caption, size and place), on
+// top of `parent`; false for a name that is not a form of the program.
+bool CreateForm(const std::string& form, const std::string& parent);
 
 // Hands the creators of the windows that the main window opens by name to
 // the table it opens them through.

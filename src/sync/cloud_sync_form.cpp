@@ -9,6 +9,10 @@ namespace {
 const char* const kPlaceholderRows[] = {"Catalogue 1", "Catalogue 2", "Catalogue 3"};
 }  // namespace
 
+void CreateCloudSyncForm(const std::string& parent) {
+    EZ_FORM(kCloudSyncForm, parent, "Cloud Sync", 0, 0, kCloudSyncWidth, kCloudSyncHeight, "C");
+}
+
 void DesignCloudSyncForm() {
     using namespace syncid;
     EZ_COLOR(-1, -1);

@@ -3,6 +3,8 @@
 // controls does anything yet; it exists by its design and event routines.
 #pragma once
 
+#include <string>
+
 inline constexpr const char* kCloudSyncForm = "CLOUDSYNC";
 
 namespace syncid {
@@ -21,5 +23,7 @@ inline constexpr int kStatusBar = 150;
 inline constexpr double kCloudSyncWidth = 46;
 inline constexpr double kCloudSyncHeight = 25;
 
+// Opens the form at the size its controls were laid out for.
+void CreateCloudSyncForm(const std::string& parent);
 void DesignCloudSyncForm();
 void CloudSyncFormEvents(int id, int msg, int& value, int& cancel);

@@ -175,7 +175,8 @@ void EZ_SETTEXTLOOK(const std::string& form, int id, long rgb, const std::string
 long EZ_GETTEXTCOLOR(const std::string& form, int id);  // -1: its own
 std::string EZ_GETTEXTTIP(const std::string& form, int id);
 // A multi-line text box that shows its whole text: no scroll bar; when the text
-// needs more room, it is drawn in a smaller face (not below 7 points).
+// needs more room, it is drawn in a smaller face (not below 7 points). It takes
+// the focus from a click, not from Tab.
 void EZ_FITTEXT(const std::string& form, int id);
 std::string EZ_GETTEXT(const std::string& form, int id);
 void EZ_SETSBPARTS(const std::string& form, int id, int count, const std::string& percents);

@@ -249,6 +249,10 @@ void EZ_SETTABS(const std::string& form, int id, const std::string& tabs) {
                 widget->addTab(new QWidget, captions[i]);
         }
     }
+    // The tabs' names change with them, and controls of a page that is new
+    // are named by it.
+    widget->setAccessibleName(QString());
+    nameControls(f);
     if (current >= captions.size())
         EZ_SELTAB(form, id, 1);
 }
@@ -493,9 +497,10 @@ void EZ_GETSIZEC(const std::string& form, int id, double& col, double& row, doub
     Control* c = findControl(form, id);
     if (!c)
         return;
-    QRectF u = c->docked ? toUnitRect(c->widget->geometry()) : c->units;
+    const double zoom = zoomOf(c->widget);
+    QRectF u = c->docked ? toUnitRect(c->widget->geometry(), zoom) : c->units;
     if (c->kind == Kind::Combo)
-        u.setHeight(toUnits(c->widget->height(), Qt::Vertical));
+        u.setHeight(toUnits(c->widget->height(), Qt::Vertical, zoom));
     col = u.x();
     row = u.y();
     w = u.width();

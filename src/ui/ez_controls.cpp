@@ -232,7 +232,7 @@ class TextFitter : public QObject {
         : QObject(edit),
           edit_(edit),
           viewport_(edit->viewport()),
-          points_(edit->font().pointSizeF()) {
+          points_(edit->font().pointSizeF() / zoomOf(edit)) {
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->viewport()->installEventFilter(this);
@@ -257,13 +257,16 @@ class TextFitter : public QObject {
         const qreal room = edit_->viewport()->height() - 2 * margin;
         const QStringList paragraphs = edit_->toPlainText().split('\n');
         QFont font = edit_->font();
-        qreal points = points_;
-        for (; points > kSmallest; points -= 0.5) {
+        // A form drawn smaller than laid out draws its faces smaller too.
+        const qreal zoom = zoomOf(edit_);
+        qreal points = points_ * zoom;
+        const qreal smallest = kSmallest * zoom;
+        for (; points > smallest; points -= 0.5) {
             font.setPointSizeF(points);
             if (heightOf(paragraphs, font, width) < room - 1)
                 break;
         }
-        font.setPointSizeF(std::max(points, kSmallest));
+        font.setPointSizeF(std::max(points, smallest));
         if (font != edit_->font())
             edit_->setFont(font);
     }
@@ -289,7 +292,7 @@ class TextFitter : public QObject {
         return lines * QFontMetricsF(font).lineSpacing();
     }
 
-    static constexpr qreal kSmallest = 7.0;
+    static constexpr qreal kSmallest = 7.0;  // at the size the form was laid out for
     QPlainTextEdit* edit_;
     const QObject* viewport_;
     qreal points_;
@@ -370,7 +373,7 @@ void placeControl(Control& c) {
     QRectF u = c.units;
     if (c.kind == Kind::Combo)
         u.setHeight(std::min(u.height(), kComboRows));
-    QRect r = toPixelRect(u);
+    QRect r = toPixelRect(u, zoomOf(c.widget));
     // A date box shows its whole date: it is never narrower than the date and
     // its calendar button need.
     if (c.kind == Kind::DateTime)
@@ -443,6 +446,7 @@ void EZ_TEXT(int id, double col, double row, double w, double h, const std::stri
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         widget = edit;
     }
+    widget->setProperty("ezInitialText", qs(text));
     Control* c = addControl(id, Kind::Text, "TEXT", widget, unitRect(col, row, w, h));
     if (!c)
         return;
@@ -466,6 +470,8 @@ void EZ_FITTEXT(const std::string& form, int id) {
     auto* edit = c ? qobject_cast<QPlainTextEdit*>(c->widget.data()) : nullptr;
     if (edit && !edit->property("ezFitText").toBool()) {
         edit->setProperty("ezFitText", true);
+        // It shows a text; Tab passes it by.
+        edit->setFocusPolicy(Qt::ClickFocus);
         new TextFitter(edit);
     }
 }

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "ui/ez_internal.h"
 #include "ui/ez_qt_access.h"
@@ -32,25 +34,87 @@ void setClientSize(Form* form, QSize client) {
         form->window->setFixedSize(total);
 }
 
-QSize unitSizeToPixels(double width, double height) {
-    return QSize(toPixels(width, Qt::Horizontal), toPixels(height, Qt::Vertical));
+QSize unitSizeToPixels(const Form* form, double width, double height) {
+    const double zoom = form->zoom;
+    return QSize(toPixels(width, Qt::Horizontal, zoom), toPixels(height, Qt::Vertical, zoom));
 }
 
-// Forms open on the primary screen, within its work area.
-QRect workArea() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+// The screen a form opens on: its parent's when that is shown, else the
+// primary screen.
+QScreen* screenFor(const std::string& parent) {
+    Form* owner = findForm(parent);
+    if (owner && owner->window && owner->window->isVisible() && owner->window->screen())
+        return owner->window->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// The work area of a screen: without its panels and docks.
+QRect workAreaOf(const QScreen* screen) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
 }
 
-void placeWindow(Form* form, double col, double row, const std::string& props) {
-    const QRect area = workArea();
+// Forms without a parent open on the primary screen.
+QRect workArea() {
+    return workAreaOf(QGuiApplication::primaryScreen());
+}
+
+// The room the window manager's frame takes around a window: that of a shown
+// form when the window manager has framed one, else a caption bar's height.
+QMargins frameAllowance() {
+    for (const auto& [name, form] : state().forms) {
+        const QWidget* window = form->window;
+        if (!window || !window->isVisible())
+            continue;
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        if (frame != inner)
+            return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    }
+    return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
+
+// A form that would be larger than the work area, frame and menu bar
+// included, is drawn smaller as a whole until it fits.
+void fitToScreen(Form* form, double width, double height, const QRect& area) {
+    const QMargins frame = frameAllowance();
+    const double roomWidth = area.width() - frame.left() - frame.right();
+    const double roomHeight = area.height() - frame.top() - frame.bottom() - menuBarHeight(form);
+    const QSize client = unitSizeToPixels(form, width, height);
+    if (client.width() <= 0 || client.height() <= 0)
+        return;
+    const double zoom =
+        std::min({1.0, roomWidth / client.width(), roomHeight / client.height()}) * form->zoom;
+    if (zoom < form->zoom && zoom > 0)
+        zoomForm(form, zoom);
+    form->zoom = zoomOf(form->window);
+}
+
+void placeWindow(Form* form, const QRect& area, double col, double row, const std::string& props) {
     const QSize total = form->window->size();
     if (hasProp(props, 'C') && col == 0 && row == 0) {
         form->window->move(area.center() - QPoint(total.width() / 2, total.height() / 2));
         return;
     }
-    form->window->move(area.topLeft() +
-                       QPoint(toPixels(col, Qt::Horizontal), toPixels(row, Qt::Vertical)));
+    form->window->move(area.topLeft() + QPoint(toPixels(col, Qt::Horizontal, form->zoom),
+                                               toPixels(row, Qt::Vertical, form->zoom)));
+}
+
+// Moves a shown window, frame and all, back within the work area.
+void keepOnScreen(Form* form, const QRect& area) {
+    const QRect frame = form->window->frameGeometry();
+    int dx = 0;
+    int dy = 0;
+    if (frame.right() > area.right())
+        dx = area.right() - frame.right();
+    if (frame.left() + dx < area.left())
+        dx = area.left() - frame.left();
+    if (frame.bottom() > area.bottom())
+        dy = area.bottom() - frame.bottom();
+    if (frame.top() + dy < area.top())
+        dy = area.top() - frame.top();
+    if (dx != 0 || dy != 0)
+        form->window->move(form->window->pos() + QPoint(dx, dy));
 }
 
 Qt::WindowFlags windowFlagsFor(const std::string& props) {
@@ -230,7 +294,7 @@ using namespace ez;
 
 void EZ_FORM(const std::string& name, const std::string& parent, const std::string& caption,
              double col, double row, double width, double height, const std::string& props) {
-    (void)parent;  // every form is a top-level window of its own
+    // Every form is a top-level window of its own; it opens on its parent's screen.
     State& st = state();
     const QString qname = qs(name);
     if (Form* existing = findForm(qname)) {
@@ -270,9 +334,16 @@ void EZ_FORM(const std::string& name, const std::string& parent, const std::stri
     form = formBySerial(serial);
     if (!form)
         return;  // unloaded while being designed
-    setClientSize(form, unitSizeToPixels(width, height));
-    placeWindow(form, col, row, props);
+    nameControls(form);
+    form = formBySerial(serial);
+    if (!form)
+        return;
+    const QRect area = workAreaOf(screenFor(parent));
+    fitToScreen(form, width, height, area);
+    setClientSize(form, unitSizeToPixels(form, width, height));
+    placeWindow(form, area, col, row, props);
     form->window->show();
+    keepOnScreen(form, area);
     dockBars(form);
     form->loaded = true;
     deliver(form, 0, EZ_Loaded, 0);
@@ -318,8 +389,8 @@ void EZ_SETFORMMINMAX(const std::string& form, double minW, double minH, double 
     Form* f = findForm(form);
     if (!f || !f->window || !f->resizable)
         return;
-    f->window->setMinimumSize(windowSizeFor(f, unitSizeToPixels(minW, minH)));
-    const QSize most = windowSizeFor(f, unitSizeToPixels(maxW, maxH));
+    f->window->setMinimumSize(windowSizeFor(f, unitSizeToPixels(f, minW, minH)));
+    const QSize most = windowSizeFor(f, unitSizeToPixels(f, maxW, maxH));
     f->window->setMaximumSize(most.boundedTo(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
 }
 
@@ -343,13 +414,13 @@ void EZ_GETSIZE(const std::string& form, double& width, double& height) {
     Form* f = findForm(form);
     if (!f || !f->client)
         return;
-    width = toUnits(f->client->width(), Qt::Horizontal);
-    height = toUnits(f->client->height(), Qt::Vertical);
+    width = toUnits(f->client->width(), Qt::Horizontal, f->zoom);
+    height = toUnits(f->client->height(), Qt::Vertical, f->zoom);
 }
 
 void EZ_RESIZEFORM(const std::string& form, double width, double height) {
     if (Form* f = findForm(form); f && f->window)
-        setClientSize(f, unitSizeToPixels(width, height));
+        setClientSize(f, unitSizeToPixels(f, width, height));
 }
 
 void EZ_GETSCREENSIZE(double& width, double& height) {

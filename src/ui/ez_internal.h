@@ -46,12 +46,21 @@ QString withoutMnemonics(const QString& text);
 
 // ----------------------------------------------------------------- units
 
+struct Form;
+
 // Character units <-> pixels; the only conversion in the layer (ez_units.cpp).
+// `zoom` is the share of its size a form is drawn at (below 1 when the form
+// was shrunk to fit its screen).
 double unitSize(Qt::Orientation o);
-int toPixels(double units, Qt::Orientation o);
-double toUnits(int pixels, Qt::Orientation o);
-QRect toPixelRect(const QRectF& units);
-QRectF toUnitRect(const QRect& pixels);
+int toPixels(double units, Qt::Orientation o, double zoom = 1.0);
+double toUnits(int pixels, Qt::Orientation o, double zoom = 1.0);
+QRect toPixelRect(const QRectF& units, double zoom = 1.0);
+QRectF toUnitRect(const QRect& pixels, double zoom = 1.0);
+// The zoom of the form the widget belongs to (1 when it was not shrunk).
+double zoomOf(const QWidget* widget);
+// Draws the whole form at `zoom` of its size: its fonts, its controls' places
+// and sizes, its lists' columns and its toolbars' pictures.
+void zoomForm(Form* form, double zoom);
 
 // ------------------------------------------------------------- registry
 
@@ -103,6 +112,7 @@ struct Form {
     std::map<int, std::string> userStrings;
     QString backgroundPicture;  // painted over the client area, scaled to it
     bool resizable = false;
+    double zoom = 1.0;  // below 1: drawn smaller to fit its screen
     bool loaded = false;
     bool closing = false;
     bool freeing = false;  // its release message has been delivered
@@ -227,6 +237,10 @@ QWidget* focusTarget(Control& control);
 // Moves the form's focus record and raises lose/gain focus events as a
 // keyboard move between controls would.
 void moveFocus(Form* form, int id);
+
+// Gives every control of the form that has no name for assistive tools the
+// name a sighted user reads for it (ez_access.cpp).
+void nameControls(Form* form);
 
 // --------------------------------------------------------------- keyboard
 // The form closes on Escape as by its close box.

@@ -279,8 +279,11 @@ void EZ_TOOLBAR(int id, double col, double row, double w, double h, const std::s
             if (!programChangeActive())
                 deliver(serial, buttonId, EZ_Click, k);
         });
-        if (QWidget* button = bar->widgetForAction(action))
+        if (QWidget* button = bar->widgetForAction(action)) {
+            // Reached with Tab and pressed with Space, as any other button.
+            button->setFocusPolicy(Qt::TabFocus);
             installControlFilter(button, serial, buttonId);
+        }
     }
     if (docked) {
         // Forms keep the top three rows for a docked strip: its pictures

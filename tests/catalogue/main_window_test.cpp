@@ -237,7 +237,12 @@ TEST_F(MainWindowTest, TooltipsOfTheControls) {
         {455, "Insert New Asset Assignment"},
         {460, "Delete Asset Assignment"},
         {515, "Double-Click for Full Name"},
-        {110, ""},
+        // Picture buttons say what they do (assistive tools read it as their name).
+        {110, "Search"},
+        {165, "Open the Registration File"},
+        {170, "Remove the Registration File"},
+        {290, "Open the Install File"},
+        {295, "Remove the Install File"},
         {115, ""},
         {145, ""},
     };

@@ -168,6 +168,13 @@ TEST_F(QuickEntryTest, ClosingWithTypedValuesAsksFirstEveryWay) {
     Type(qeid::kSeller, "   ");
     ASSERT_TRUE(user.click(kQuickEntryForm, qeid::kExit));
     EXPECT_FALSE(EZ_ISFORM(kQuickEntryForm));
+    // Nor after passing through the empty amount box, which writes "$0.00".
+    OpenQuickEntry();
+    ASSERT_TRUE(user.focus(kQuickEntryForm, qeid::kAmount));
+    ASSERT_TRUE(user.leave(kQuickEntryForm, qeid::kAmount));
+    ASSERT_EQ(Box(qeid::kAmount), "$0.00");
+    ASSERT_TRUE(user.click(kQuickEntryForm, qeid::kExit));
+    EXPECT_FALSE(EZ_ISFORM(kQuickEntryForm));
 }
 
 // Closing the program asks Quick Entry too: No keeps both windows and what
