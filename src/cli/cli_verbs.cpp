@@ -6,6 +6,7 @@
     VERB(ExportVerb)            \
     VERB(SetPasswordVerb)       \
     VERB(BackupVerb)            \
+    VERB(SyncVerb)              \
     VERB(HelpVerb)              \
     VERB(VersionVerb)
 
