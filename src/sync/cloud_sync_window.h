@@ -12,3 +12,12 @@ inline constexpr const char* kPlainCodesNote =
 // The open catalogue's sync with `serverPassword`: the server, port and
 // login of its settings row, the catalogue under its file name.
 SyncTarget OpenCatalogueSyncTarget(const std::string& serverPassword);
+
+// The window: opened from File > Sync To Cloud and the toolbar's Sync.
+void CreateCloudSyncWindow(const std::string& parent);
+// Its events (the form's event routine hands them on).
+void LoadCloudSyncWindow();
+void CloudSyncToolbar(int button);  // 1 Save, 2 Sync, 3 Log In/Out, 4 Exit
+void CloudSyncListClicked();
+// Back to a fresh program: logged out.
+void ResetCloudSyncSession();
