@@ -13,6 +13,7 @@
 #   db                       schema, default rows, code-table queries, settings row
 #   protection/sodium        the seam over libsodium (under protection alone)
 #   protection < mainform < attachments < catalogue < the other subsystems
+#   sync/pg                  the seam over libpq (under sync alone)
 #   shell                    start-up, form registry, the program reset
 #   cli                      the command line, the shell's second face
 set -euo pipefail
@@ -31,9 +32,10 @@ declare -A allowed=(
     [mainform]="mainform base ui util csv"
     [attachments]="attachments mainform protection db db/engine base ui util csv"
     [catalogue]="catalogue attachments mainform protection db db/engine base ui util csv"
-    [preferences]="preferences catalogue attachments mainform protection db db/engine base ui util csv"
+    [preferences]="preferences sync/pg catalogue attachments mainform protection db db/engine base ui util csv"
     [entry]="entry catalogue attachments mainform protection db db/engine base ui util csv"
-    [sync]="sync catalogue mainform protection db db/engine base ui util csv"
+    [sync/pg]="sync/pg"
+    [sync]="sync sync/pg preferences catalogue mainform protection db db/engine base ui util csv"
     [about]="about catalogue mainform protection db db/engine base ui util csv"
     [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"
     [cli]="cli shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"

@@ -248,6 +248,11 @@ void MainMenuCommand(int menuId, int msg) {
                 CreateFormByName("PREFERENCES", "");
             }
             break;
+        case 9030:  // "S&ync To Cloud": its window is installed by the shell
+            if (RequireOpenDatabase() == 0) {
+                CreateFormByName("CLOUDSYNC", "");
+            }
+            break;
         case 9035:
             ExportCommand();
             break;
@@ -272,8 +277,14 @@ void MainMenuCommand(int menuId, int msg) {
 }
 
 void ToolbarCommand(int index) {
+    if (index == 1) {  // Sync: the window of the sync server
+        if (RequireOpenDatabase() == 0) {
+            CreateFormByName("CLOUDSYNC", "");
+        }
+        return;
+    }
     if (index < 2 || index > 6) {
-        return;  // nothing, or Sync: no action in this window
+        return;
     }
     if (RequireOpenDatabase() != 0) {
         return;

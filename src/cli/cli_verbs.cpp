@@ -7,6 +7,7 @@
     VERB(SetPasswordVerb)       \
     VERB(BackupVerb)            \
     VERB(ReportVerb)            \
+    VERB(SyncVerb)              \
     VERB(HelpVerb)              \
     VERB(VersionVerb)
 

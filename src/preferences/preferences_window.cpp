@@ -6,6 +6,7 @@
 #include "preferences/preferences_help.h"
 #include "preferences/preferences_reset.h"
 #include "preferences/preferences_save.h"
+#include "preferences/server_settings.h"
 #include "protection/code_cipher.h"
 #include "protection/password_session.h"
 #include "ui/ez.h"
@@ -220,8 +221,11 @@ void OnClick(int id) {
         case prefid::kMoveProtection:
             MoveToNewProtection();
             break;
+        case prefid::kTestConnection:
+            TestConnectionFromPreferences();
+            break;
         default:
-            // The test button does nothing; the code lists act elsewhere.
+            // The code lists act elsewhere.
             break;
     }
 }

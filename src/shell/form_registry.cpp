@@ -18,6 +18,7 @@
 #include "protection/login.h"
 #include "protection/reencrypt.h"
 #include "sync/cloud_sync_form.h"
+#include "sync/cloud_sync_window.h"
 
 namespace {
 using DesignRoutine = void (*)();
@@ -79,6 +80,7 @@ void InstallFormCreators() {
     SetFormCreator(kAboutForm, CreateAboutWindow);
     SetFormCreator(kQuickEntryForm, CreateQuickEntryForm);
     SetFormCreator(kPreferencesForm, CreatePreferencesWindow);
+    SetFormCreator(kCloudSyncForm, CreateCloudSyncWindow);
 }
 
 void InstallMainMenuHandlers() {

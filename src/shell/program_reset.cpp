@@ -6,6 +6,7 @@
 #include "protection/code_cipher.h"
 #include "protection/login.h"
 #include "protection/protection_stamp.h"
+#include "sync/cloud_sync_window.h"
 
 void ResetProgramState() {
     ResetAppContext();
@@ -14,4 +15,6 @@ void ResetProgramState() {
     ResetAttachmentState();
     ResetLoginState();
     ForgetProtectionStamp();
+    ResetCloudSyncSession();
+    SetSyncStepHook({});
 }

@@ -2,15 +2,11 @@
 
 #include <string>
 
+#include "sync/cloud_sync_window.h"
 #include "ui/ez.h"
 
-namespace {
-// Rows the list shows until a catalogue can be chosen for it.
-const char* const kPlaceholderRows[] = {"Catalogue 1", "Catalogue 2", "Catalogue 3"};
-}  // namespace
-
 void CreateCloudSyncForm(const std::string& parent) {
-    EZ_FORM(kCloudSyncForm, parent, "Cloud Sync", 0, 0, kCloudSyncWidth, kCloudSyncHeight, "C");
+    CreateCloudSyncWindow(parent);
 }
 
 void DesignCloudSyncForm() {
@@ -23,12 +19,9 @@ void DesignCloudSyncForm() {
     // The password is never shown as typed.
     EZ_TEXT(kPassword, 2.375, 7.8125, 40.625, 1.375, "", "*EST");
     EZ_LABEL(kDatabasesLabel, 2.375, 14.6875, 24.125, 0.9375, "Databases to Keep in Sync", "");
+    // The catalogues, each marked "Yes" when it is kept in sync (filled when
+    // the window has loaded; a click on a row changes its mark).
     EZ_LISTVIEW(kDatabases, 2.375, 15.875, 40.625, 6.875, "{5}|Database{33}", "-#MSTV");
-    long long number = 0;
-    for (const char* row : kPlaceholderRows) {
-        ++number;
-        EZ_LVADDROW(kCloudSyncForm, kDatabases, {std::to_string(number), row}, number);
-    }
     EZ_FRAME(kAccountFrame, 1.125, 2.875, 43.5, 10.4375, "", "");
     EZ_TOOLBAR(kToolbar, 0, 0, 0, 0, "$toolbar{S}{T}", "BBBB|{Save|Sync|Log In/Out|Exit|}",
                "-FNOT24X24");
@@ -36,9 +29,13 @@ void DesignCloudSyncForm() {
 }
 
 void CloudSyncFormEvents(int id, int msg, int& value, int& cancel) {
-    // Every event of the form and of its controls is accepted and ignored.
-    (void)id;
-    (void)msg;
     (void)value;
     (void)cancel;
+    if (id == 0 && msg == EZ_Loaded) {
+        LoadCloudSyncWindow();
+    } else if (id > syncid::kToolbar && id <= syncid::kToolbar + 4 && msg == EZ_Click) {
+        CloudSyncToolbar(id - syncid::kToolbar);
+    } else if (id == syncid::kDatabases && msg == EZ_ItemClick) {
+        CloudSyncListClicked();
+    }
 }

@@ -1,6 +1,5 @@
-// The form "CLOUDSYNC": the layout of a window for keeping chosen catalogues in
-// step with an online account. Nothing in the program opens it and none of its
-// controls does anything yet; it exists by its design and event routines.
+// The form "CLOUDSYNC": the window for keeping chosen catalogues in step with
+// the sync server (cloud_sync_window.h does what its controls ask).
 #pragma once
 
 #include <string>

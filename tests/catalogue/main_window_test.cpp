@@ -328,22 +328,34 @@ TEST_F(MainWindowTest, CommandsThatNeedACatalogueRefuseWithoutOne) {
     }
 }
 
-TEST_F(MainWindowTest, SyncDoesNothingWithOrWithoutACatalogue) {
+// File > Sync To Cloud and the toolbar's Sync open the sync window over an
+// open catalogue, and refuse as every catalogue command does without one.
+TEST_F(MainWindowTest, SyncOpensTheSyncWindowForAnOpenCatalogue) {
     const long long swid = AddLicence("Alpha", "2");
     ASSERT_TRUE(user.rowClick(kMainForm, mainid::kLicenceList, 0));
-    const Command sync[] = {{"menu", 9030, 0, 0}, {"toolbar", 0, 51, 0}, {"strip", 0, 0, 50}};
-    for (bool withCatalogue : {true, false}) {
-        if (!withCatalogue) {
-            App().currentDatabase.clear();
-        }
-        for (const auto& command : sync) {
-            SCOPED_TRACE(std::string(command.name) + (withCatalogue ? " open" : " none"));
-            Give(user, command);
-            EXPECT_TRUE(Dialogs().raised().empty());
-            EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), swid);
-            EXPECT_EQ(LicenceCount(), 1);
-            EXPECT_TRUE(EZ_ISFORM(kMainForm));
-        }
+    const Command sync[] = {{"menu", 9030, 0, 0}, {"toolbar", 0, 51, 0}};
+    for (const auto& command : sync) {
+        SCOPED_TRACE(command.name);
+        Give(user, command);
+        EXPECT_TRUE(EZ_ISFORM("CLOUDSYNC"));
+        EXPECT_TRUE(Dialogs().raised().empty());
+        EXPECT_EQ(EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord), swid);
+        EXPECT_EQ(LicenceCount(), 1);
+        EZ_UNLOADFORM("CLOUDSYNC");
+    }
+    // The strip itself is no button.
+    Give(user, {"strip", 0, 0, 50});
+    EXPECT_FALSE(EZ_ISFORM("CLOUDSYNC"));
+
+    App().currentDatabase.clear();
+    for (const auto& command : sync) {
+        SCOPED_TRACE(std::string(command.name) + " without a catalogue");
+        Dialogs().expectMessage("No Database Open",
+                                "There is no database open!|Please Select 'Open' or 'New' from "
+                                "the File Menu First",
+                                1);
+        Give(user, command);
+        EXPECT_FALSE(EZ_ISFORM("CLOUDSYNC"));
     }
 }
 

@@ -1,5 +1,7 @@
-// The cloud form "CLOUDSYNC": created by name it has every control of its
-// layout; nothing in the program opens it and it ignores every event.
+// The sync window "CLOUDSYNC": created by name it has every control of its
+// layout; over an open catalogue it logs in to the sync server, keeps the
+// choice of catalogues and syncs the open one, the result shown in the main
+// window's list and status bar.
 #include <map>
 #include <string>
 
@@ -71,34 +73,31 @@ TEST_F(CloudSyncFormTest, CreatedByNameItHasEveryControl) {
     EXPECT_EQ(classes.at(syncid::kToolbar), "TOOLBAR");
     EXPECT_EQ(classes.at(syncid::kStatusBar), "STATUSBAR");
 
-    // The list: an unnamed narrow column and "Database", with placeholder rows.
+    // The list: an unnamed narrow column and "Database"; without an open
+    // catalogue there is nothing to choose.
     EXPECT_EQ(EZ_LVCOLCOUNT(kCloudSyncForm, syncid::kDatabases), 2);
-    const auto rows = user.listRows(kCloudSyncForm, syncid::kDatabases);
-    ASSERT_FALSE(rows.empty());
-    for (const auto& row : rows) {
-        EXPECT_FALSE(row[1].empty());
-    }
+    EXPECT_TRUE(user.listRows(kCloudSyncForm, syncid::kDatabases).empty());
+    EXPECT_EQ(EZ_GETSBTEXT(kCloudSyncForm, syncid::kStatusBar, 1),
+              "No server named in Preferences");
 }
 
-// The four toolbar buttons are there and clicking each changes nothing.
-TEST_F(CloudSyncFormTest, ToolbarButtonsAndFieldsDoNothing) {
+// Without a catalogue or a server the buttons say what is missing; Exit closes.
+TEST_F(CloudSyncFormTest, ButtonsWithoutACatalogueOrServerSayWhatIsMissing) {
     CreateByName();
-    for (int button = 1; button <= 4; ++button) {
-        EXPECT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + button)) << button;
-        EXPECT_TRUE(EZ_ISFORM(kCloudSyncForm)) << "button " << button;
-    }
     EXPECT_FALSE(EZ_SIMTOOLBAR(kCloudSyncForm, syncid::kToolbar, 5)) << "four buttons only";
-    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kEmail, "someone@example.com"));
-    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, "secret"));
-    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 0));
-    ASSERT_TRUE(user.doubleClick(kCloudSyncForm, syncid::kStatusBar));
-    EXPECT_TRUE(EZ_ISFORM(kCloudSyncForm));
-    EXPECT_TRUE(Dialogs().raised().empty()) << "nothing is asked, opened or sent";
+    Dialogs().expectMessage("Cloud", "Open a catalogue first", 1);
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 2));
+    Dialogs().expectMessage("Cloud", "No server is named", 1);
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 3));
+    EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(slIsOpen(), 0) << "no catalogue is touched";
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 4));
+    EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
 }
 
-// Every message the toolkit could send, through the registry's dispatch by name.
-TEST_F(CloudSyncFormTest, EveryEventThroughTheRegistryIsIgnored) {
+// Every message the toolkit could send but a button's click, through the
+// registry's dispatch by name, leaves the window standing and asks nothing.
+TEST_F(CloudSyncFormTest, EveryOtherEventThroughTheRegistryIsIgnored) {
     CreateByName();
     const int ids[] = {
         0,  syncid::kEmail,    syncid::kPassword, syncid::kDatabases, syncid::kToolbar, 51, 52, 53,
@@ -107,6 +106,9 @@ TEST_F(CloudSyncFormTest, EveryEventThroughTheRegistryIsIgnored) {
                             EZ_ToolTip, EZ_Notify, EZ_ItemClick, EZ_Loaded,    EZ_Size};
     for (int id : ids) {
         for (int msg : messages) {
+            if (msg == EZ_Click && id > syncid::kToolbar && id <= syncid::kToolbar + 4) {
+                continue;  // the buttons act
+            }
             int value = 0;
             int cancel = 0;
             FormEvents(kCloudSyncForm, id, msg, value, cancel);
@@ -118,16 +120,6 @@ TEST_F(CloudSyncFormTest, EveryEventThroughTheRegistryIsIgnored) {
     // The close box closes it like any window.
     ASSERT_TRUE(user.closeWindow(kCloudSyncForm));
     EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
-}
-
-// Nothing in the main window opens it: the Sync button and the menu command.
-TEST_F(CloudSyncFormTest, TheMainWindowNeverOpensIt) {
-    StartProgram();
-    ASSERT_TRUE(EZ_ISFORM(kMainForm));
-    ASSERT_TRUE(user.toolbar(kMainForm, mainid::kToolbar + 1));
-    ASSERT_TRUE(user.menu(kMainForm, 9030));
-    EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
-    EXPECT_TRUE(Dialogs().raised().empty());
 }
 
 }  // namespace

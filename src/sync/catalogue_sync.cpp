@@ -1,0 +1,890 @@
+#include "sync/catalogue_sync.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "base/clock.h"
+#include "base/machine_name.h"
+#include "db/engine/sl.h"
+#include "db/protection_row.h"
+#include "preferences/server_settings.h"
+#include "sync/sync_record.h"
+
+namespace {
+using syncrec::Field;
+using syncrec::Kind;
+using syncrec::Record;
+
+std::function<void(const std::string&)>& StepHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void Step(const std::string& name) {
+    if (StepHook()) {
+        StepHook()(name);
+    }
+}
+
+// A failure that ends the sync: both transactions are rolled back.
+struct SyncStop {
+    std::string words;
+};
+
+[[noreturn]] void Stop(std::string words) {
+    throw SyncStop{std::move(words)};
+}
+
+[[noreturn]] void ServerStop(const pg::Connection& server) {
+    Stop(ConnectionFailureWords(server.failure(), server.detail()));
+}
+
+[[noreturn]] void LocalStop(const std::string& what) {
+    Stop("The catalogue file could not be " + what + ": " + slGetError());
+}
+
+void ServerExec(pg::Connection& server, const std::string& statement,
+                const std::vector<pg::Value>& values = {}, std::vector<pg::Row>* rows = nullptr) {
+    if (!server.Exec(statement, values, rows)) {
+        ServerStop(server);
+    }
+}
+
+void LocalExec(const std::string& statement, const std::vector<SlBound>& values) {
+    if (slExeBind(statement, values, "E") != 0) {
+        LocalStop("written");
+    }
+}
+
+std::string Folded(const std::string& text) {
+    std::string folded = text;
+    for (char& c : folded) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded;
+}
+
+// ---------------------------------------------------------------- server schema
+
+const char* const kServerTables[] = {
+    "CREATE TABLE korvane.catalogues (name text PRIMARY KEY, revision bigint NOT NULL "
+    "DEFAULT 0, protection bytea)",
+    "CREATE TABLE korvane.licences (catalogue text NOT NULL REFERENCES korvane.catalogues "
+    "(name), uuid text NOT NULL, revision bigint NOT NULL, deleted boolean NOT NULL DEFAULT "
+    "false, record bytea, PRIMARY KEY (catalogue, uuid))",
+    "CREATE INDEX licences_by_revision ON korvane.licences (catalogue, revision)",
+    "CREATE TABLE korvane.code_lists (catalogue text NOT NULL REFERENCES korvane.catalogues "
+    "(name), list text NOT NULL, description text NOT NULL)",
+    "CREATE UNIQUE INDEX code_lists_once ON korvane.code_lists (catalogue, list, "
+    "lower(description))",
+    "CREATE TABLE korvane.attachments (catalogue text NOT NULL REFERENCES korvane.catalogues "
+    "(name), name text NOT NULL, hash text NOT NULL, content bytea NOT NULL, PRIMARY KEY "
+    "(catalogue, name))",
+};
+
+// The program's schema on the server, made the first time; a newer version
+// than this program knows ends the sync before anything is touched.
+void EnsureServerSchema(pg::Connection& server) {
+    ServerExec(server, "BEGIN");
+    // Two programs making the schema at once wait for each other.
+    ServerExec(server, "SELECT pg_advisory_xact_lock(hashtext('korvane schema'))::text");
+    ServerExec(server, "CREATE SCHEMA IF NOT EXISTS korvane");
+    ServerExec(server,
+               "CREATE TABLE IF NOT EXISTS korvane.schema_version (version integer NOT NULL)");
+    std::vector<pg::Row> rows;
+    ServerExec(server, "SELECT coalesce(max(version), 0)::text FROM korvane.schema_version", {},
+               &rows);
+    const int version = rows.empty() || !rows[0][0] ? 0 : std::stoi(*rows[0][0]);
+    if (version > kServerSchemaVersion) {
+        server.Exec("ROLLBACK");
+        Stop("The server's tables were made by a newer version of Korvane (version " +
+             std::to_string(version) + "; this one knows version " +
+             std::to_string(kServerSchemaVersion) +
+             "). Update Korvane to sync with this server; nothing was changed.");
+    }
+    if (version == 0) {
+        for (const char* statement : kServerTables) {
+            ServerExec(server, statement);
+        }
+        ServerExec(server, "INSERT INTO korvane.schema_version (version) VALUES ($1)",
+                   {pg::Text(std::to_string(kServerSchemaVersion))});
+    }
+    ServerExec(server, "COMMIT");
+}
+
+// ---------------------------------------------------------------- code lists
+
+struct CodeTable {
+    const char* table;
+    const char* idColumn;
+    const char* descriptionColumn;
+    const char* list;  // its name on the server
+};
+const CodeTable kCodeTables[] = {
+    {"Categories", "Category_ID", "Description", "category"},
+    {"KeyCodeTypes", "KeyType_ID", "KeyType_Description", "keytype"},
+    {"PayCodeTypes", "PayType_ID", "PayType_Description", "paytype"},
+};
+
+const CodeTable& CodeTableNamed(const std::string& table) {
+    for (const CodeTable& code : kCodeTables) {
+        if (table == code.table) {
+            return code;
+        }
+    }
+    return kCodeTables[0];
+}
+
+struct CodeMap {
+    std::map<std::string, std::string> descriptionById;
+    std::map<std::string, std::string> idByFolded;
+};
+
+CodeMap ReadCodeMap(const CodeTable& code) {
+    CodeMap map;
+    const int set = slGetUnusedSetNumber();
+    if (slSel(std::string("SELECT ") + code.idColumn + " AS id, " + code.descriptionColumn +
+                  " AS description FROM " + code.table + " ORDER BY " + code.idColumn,
+              set, "E") != 0) {
+        slCloseSet(set);
+        LocalStop("read");
+    }
+    while (slGetRow(set)) {
+        const std::string id = slFN("id", set);
+        const std::string description = slFN("description", set);
+        map.descriptionById[id] = description;
+        map.idByFolded.emplace(Folded(description), id);
+    }
+    const bool failed = slSetFailure(set) != 0;
+    slCloseSet(set);
+    if (failed) {
+        LocalStop("read");
+    }
+    return map;
+}
+
+// ---------------------------------------------------------------- local rows
+
+struct Local {
+    std::map<std::string, CodeMap> codes;  // by table
+    std::map<long long, Record> licences;  // by SWID
+};
+
+std::string LicenceSelect() {
+    std::string select = "SELECT SWID";
+    const auto& columns = syncrec::Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string name = columns[i].name;
+        select += ", typeof(" + name + ") AS t" + std::to_string(i) + ", " + name + " AS v" +
+                  std::to_string(i);
+    }
+    return select + " FROM licenses";
+}
+
+Kind KindOf(const std::string& type) {
+    if (type == "integer") {
+        return Kind::kInteger;
+    }
+    if (type == "real") {
+        return Kind::kReal;
+    }
+    if (type == "text") {
+        return Kind::kText;
+    }
+    if (type == "blob") {
+        return Kind::kBlob;
+    }
+    return Kind::kNull;
+}
+
+void ReadLicences(Local& local) {
+    const auto& columns = syncrec::Columns();
+    std::vector<std::string> typeNames;
+    std::vector<std::string> valueNames;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        typeNames.push_back("t" + std::to_string(i));
+        valueNames.push_back("v" + std::to_string(i));
+    }
+    const int set = slGetUnusedSetNumber();
+    if (slSel(LicenceSelect(), set, "E") != 0) {
+        slCloseSet(set);
+        LocalStop("read");
+    }
+    while (slGetRow(set)) {
+        Record record(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            Field& field = record[i];
+            field.kind = KindOf(slFN(typeNames[i], set));
+            if (field.kind == Kind::kNull) {
+                continue;
+            }
+            field.bytes = slFN(valueNames[i], set);
+            if (columns[i].codeTable != nullptr) {
+                // A number of a code list travels as its description; one that
+                // names no entry travels as no value.
+                const CodeMap& map = local.codes[columns[i].codeTable];
+                const auto found = map.descriptionById.find(field.bytes);
+                field = found == map.descriptionById.end() ? Field{}
+                                                           : Field{Kind::kText, found->second};
+            }
+        }
+        local.licences[std::stoll(slFN("SWID", set))] = std::move(record);
+    }
+    const bool failed = slSetFailure(set) != 0;
+    slCloseSet(set);
+    if (failed) {
+        LocalStop("read");
+    }
+}
+
+// The number of a description in a code list of the file, added when missing.
+std::string CodeId(Local& local, const std::string& table, const std::string& description) {
+    CodeMap& map = local.codes[table];
+    const auto found = map.idByFolded.find(Folded(description));
+    if (found != map.idByFolded.end()) {
+        return found->second;
+    }
+    const CodeTable& code = CodeTableNamed(table);
+    LocalExec(
+        std::string("INSERT INTO ") + code.table + " (" + code.descriptionColumn + ") VALUES (?)",
+        {slBuildBindDat(description)});
+    const std::string id = std::to_string(slGetInsertID());
+    map.idByFolded[Folded(description)] = id;
+    map.descriptionById[id] = description;
+    return id;
+}
+
+std::vector<SlBound> BoundRecord(Local& local, const Record& record) {
+    const auto& columns = syncrec::Columns();
+    std::vector<SlBound> values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Field& field = record[i];
+        if (field.kind == Kind::kNull) {
+            values.push_back(slBindNull());
+        } else if (columns[i].codeTable != nullptr) {
+            values.push_back(slBuildBindDat(CodeId(local, columns[i].codeTable, field.bytes)));
+        } else if (field.kind == Kind::kBlob) {
+            values.push_back(slBuildBindDat(field.bytes, ""));
+        } else {
+            values.push_back(slBuildBindDat(field.bytes));
+        }
+    }
+    return values;
+}
+
+long long InsertLicence(Local& local, const Record& record) {
+    std::string names;
+    std::string marks;
+    for (const auto& column : syncrec::Columns()) {
+        names += std::string(names.empty() ? "" : ", ") + column.name;
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    LocalExec("INSERT INTO licenses (" + names + ") VALUES (" + marks + ")",
+              BoundRecord(local, record));
+    const long long swid = slGetInsertID();
+    local.licences[swid] = record;
+    return swid;
+}
+
+void UpdateLicence(Local& local, long long swid, const Record& record) {
+    std::string sets;
+    for (const auto& column : syncrec::Columns()) {
+        sets += std::string(sets.empty() ? "" : ", ") + column.name + " = ?";
+    }
+    std::vector<SlBound> values = BoundRecord(local, record);
+    values.push_back(slBuildBindDat(std::to_string(swid)));
+    LocalExec("UPDATE licenses SET " + sets + " WHERE SWID = ?", values);
+    local.licences[swid] = record;
+}
+
+void DeleteLicence(Local& local, long long swid) {
+    LocalExec("DELETE FROM licenses WHERE SWID = ?", {slBuildBindDat(std::to_string(swid))});
+    local.licences.erase(swid);
+}
+
+void RememberSynced(long long swid, const std::string& uuid, const Record& record) {
+    LocalExec("INSERT OR REPLACE INTO SyncIdentity (SWID, Uuid, Synced) VALUES (?, ?, ?)",
+              {slBuildBindDat(std::to_string(swid)), slBuildBindDat(uuid),
+               slBuildBindDat(syncrec::RecordHashes(record), "")});
+}
+
+void ForgetIdentity(const std::string& uuid) {
+    LocalExec("DELETE FROM SyncIdentity WHERE Uuid = ?", {slBuildBindDat(uuid)});
+}
+
+struct Identity {
+    long long swid = 0;
+    std::string uuid;
+    std::string synced;  // the fingerprints at the last sync; empty: never synced
+};
+
+// Every licence gets an identity the first time a sync sees it, kept in a
+// commit of its own before the sync: a sync repeated after the file lost its
+// side of an earlier one sends the same licences under the same identities.
+void AssignIdentities() {
+    if (slBegin() != 0) {
+        LocalStop("written");
+    }
+    if (slExe(syncrec::kIdentityTableSql, "E") != 0 || slExe(syncrec::kStateTableSql, "E") != 0) {
+        slRollback();
+        LocalStop("written");
+    }
+    std::vector<std::string> rows;
+    if (slSelAry("SELECT SWID FROM licenses WHERE SWID NOT IN (SELECT SWID FROM SyncIdentity)",
+                 rows, "E") != 0) {
+        slRollback();
+        LocalStop("read");
+    }
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (slExeBind("INSERT INTO SyncIdentity (SWID, Uuid) VALUES (?, ?)",
+                      {slBuildBindDat(rows[i]), slBuildBindDat(syncrec::NewUuid())}, "E") != 0) {
+            slRollback();
+            LocalStop("written");
+        }
+    }
+    if (slCommit() != 0) {
+        slRollback();
+        LocalStop("written");
+    }
+}
+
+std::vector<Identity> ReadIdentities() {
+    std::vector<Identity> identities;
+    const int set = slGetUnusedSetNumber();
+    if (slSel("SELECT SWID, Uuid, Synced FROM SyncIdentity ORDER BY SWID", set, "E") != 0) {
+        slCloseSet(set);
+        LocalStop("read");
+    }
+    while (slGetRow(set)) {
+        identities.push_back(
+            {std::stoll(slFN("SWID", set)), slFN("Uuid", set), slFN("Synced", set)});
+    }
+    const bool failed = slSetFailure(set) != 0;
+    slCloseSet(set);
+    if (failed) {
+        LocalStop("read");
+    }
+    return identities;
+}
+
+// ---------------------------------------------------------------- protection
+
+// What makes the codes readable: the stored password and the key facts. Two
+// files can share their codes only when these are equal.
+std::string Pack(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) {
+        out += std::to_string(part.size()) + ":" + part;
+    }
+    return out;
+}
+
+std::vector<std::string> Unpack(const std::string& packed) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at < packed.size()) {
+        const auto colon = packed.find(':', at);
+        if (colon == std::string::npos) {
+            break;
+        }
+        const std::size_t size = std::stoul(packed.substr(at, colon - at));
+        parts.push_back(packed.substr(colon + 1, size));
+        at = colon + 1 + size;
+    }
+    return parts;
+}
+
+std::string LocalProtection() {
+    ProtectionRow row;
+    if (!ReadProtectionRow(row)) {
+        LocalStop("read");
+    }
+    std::vector<std::string> settings;
+    if (slSelAry("SELECT pw FROM system WHERE ID = 1", settings, "Q13") != 0) {
+        LocalStop("read");
+    }
+    const std::string pw = settings.size() > 1 ? settings[1] : "";
+    if (pw.empty() && row.keyCheck.empty()) {
+        return "";
+    }
+    return Pack(
+        {pw, row.salt, std::to_string(row.passes), std::to_string(row.memoryBytes), row.keyCheck});
+}
+
+void AdoptProtection(const std::string& packed) {
+    const std::vector<std::string> parts = Unpack(packed);
+    if (parts.size() != 5) {
+        Stop(
+            "The server's record of the catalogue's password cannot be read; nothing was changed.");
+    }
+    LocalExec("UPDATE system SET pw = ? WHERE ID = 1", {slBuildBindDat(parts[0])});
+    ProtectionRow row;
+    row.salt = parts[1];
+    row.passes = std::stoll(parts[2]);
+    row.memoryBytes = std::stoll(parts[3]);
+    row.keyCheck = parts[4];
+    std::string failed;
+    if (WriteProtectionKey(row, failed) != 0) {
+        LocalStop("written");
+    }
+}
+
+// ---------------------------------------------------------------- the merge
+
+struct Merged {
+    Record record;
+    bool conflict = false;
+};
+
+// Field by field against what both had at the last sync: a field changed on
+// one side only takes that side's value; changed on both to different values,
+// the server's value stays and the licence is in conflict.
+Merged Merge(const std::string& synced, const Record& mine, const Record& theirs) {
+    Merged merged;
+    merged.record = theirs;
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+        if (mine[i] == theirs[i]) {
+            continue;
+        }
+        const std::string base = synced.size() >= (i + 1) * 16 ? synced.substr(i * 16, 16) : "";
+        const bool mineChanged = base.empty() || syncrec::FieldHash(mine[i]) != base;
+        const bool theirsChanged = base.empty() || syncrec::FieldHash(theirs[i]) != base;
+        if (mineChanged && !theirsChanged) {
+            merged.record[i] = mine[i];
+        } else if (mineChanged && theirsChanged) {
+            merged.conflict = true;
+        }
+    }
+    return merged;
+}
+
+// The identity of the conflict copy of `mine`: the same when a repeated sync
+// meets the same conflict again, so the copy is made once.
+std::string ConflictCopyUuid(const std::string& uuid, const Record& mine) {
+    const std::string hash = syncrec::FieldHash({Kind::kBlob, uuid + syncrec::Encode(mine)});
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < hash.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            text += '-';
+        }
+        text += kHex[static_cast<unsigned char>(hash[i]) >> 4];
+        text += kHex[static_cast<unsigned char>(hash[i]) & 15];
+    }
+    return text;
+}
+
+std::string TitleOf(const Record& record) {
+    return record[syncrec::TitleIndex()].bytes;
+}
+
+std::string Today() {
+    const ClockTime now = Now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.year, now.month, now.day);
+    return text;
+}
+
+// ---------------------------------------------------------------- going out
+
+struct Outgoing {
+    std::string uuid;
+    bool deleted = false;
+    std::string record;
+};
+
+void Push(pg::Connection& server, const std::string& catalogue, long long revision,
+          const std::vector<Outgoing>& out) {
+    if (out.empty()) {
+        return;
+    }
+    ServerExec(server,
+               "CREATE TEMP TABLE korvane_incoming (uuid text, deleted boolean, record bytea) "
+               "ON COMMIT DROP");
+    std::string data;
+    for (const Outgoing& row : out) {
+        pg::AppendCopyText(data, row.uuid);
+        data += row.deleted ? "\tt\t" : "\tf\t";
+        if (row.deleted) {
+            data += "\\N";
+        } else {
+            pg::AppendCopyBytea(data, row.record);
+        }
+        data += '\n';
+    }
+    if (!server.CopyIn("COPY korvane_incoming (uuid, deleted, record) FROM STDIN", data)) {
+        ServerStop(server);
+    }
+    ServerExec(server,
+               "INSERT INTO korvane.licences (catalogue, uuid, revision, deleted, record) "
+               "SELECT $1, uuid, $2, deleted, record FROM korvane_incoming "
+               "ON CONFLICT (catalogue, uuid) DO UPDATE SET revision = EXCLUDED.revision, "
+               "deleted = EXCLUDED.deleted, record = EXCLUDED.record",
+               {pg::Text(catalogue), pg::Text(std::to_string(revision))});
+}
+
+void SyncCodeLists(pg::Connection& server, const std::string& catalogue, Local& local) {
+    std::vector<pg::Row> rows;
+    ServerExec(server, "SELECT list, description FROM korvane.code_lists WHERE catalogue = $1",
+               {pg::Text(catalogue)}, &rows);
+    std::set<std::pair<std::string, std::string>> onServer;
+    for (const pg::Row& row : rows) {
+        const std::string list = row[0].value_or("");
+        const std::string description = row[1].value_or("");
+        onServer.insert({list, Folded(description)});
+        for (const CodeTable& code : kCodeTables) {
+            if (list == code.list && !description.empty()) {
+                CodeId(local, code.table, description);
+            }
+        }
+    }
+    for (const CodeTable& code : kCodeTables) {
+        for (const auto& [id, description] : local.codes[code.table].descriptionById) {
+            (void)id;
+            if (!description.empty() && onServer.count({code.list, Folded(description)}) == 0) {
+                ServerExec(server,
+                           "INSERT INTO korvane.code_lists (catalogue, list, description) VALUES "
+                           "($1, $2, $3) ON CONFLICT DO NOTHING",
+                           {pg::Text(catalogue), pg::Text(code.list), pg::Text(description)});
+                onServer.insert({code.list, Folded(description)});
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- one sync
+
+struct Run {
+    const SyncTarget& target;
+    pg::Connection& server;
+    SyncResult& result;
+    Local local;
+    std::vector<Outgoing> out;
+};
+
+std::string ServerKey(const pg::Settings& settings) {
+    return settings.host + ":" + std::to_string(settings.port) + "/" + settings.database + "/" +
+           settings.login;
+}
+
+void SyncInsideTransactions(Run& run) {
+    const std::string& name = run.target.catalogue;
+    pg::Connection& server = run.server;
+    ServerExec(server,
+               "INSERT INTO korvane.catalogues (name) VALUES ($1) ON CONFLICT (name) DO NOTHING",
+               {pg::Text(name)});
+    std::vector<pg::Row> rows;
+    ServerExec(server,
+               "SELECT revision::text, protection FROM korvane.catalogues WHERE name = $1 FOR "
+               "UPDATE",
+               {pg::Text(name)}, &rows);
+    const long long serverRevision = std::stoll(rows.at(0).at(0).value_or("0"));
+    const std::optional<std::string> serverProtection = rows[0][1];
+
+    // Where this file stands: a file synced with another server or under
+    // another name starts afresh.
+    std::vector<std::string> state;
+    if (slSelAry("SELECT Catalogue, Server, Revision FROM SyncState WHERE ID = 1", state, "Q13") !=
+        0) {
+        LocalStop("read");
+    }
+    long long lastRevision = 0;
+    std::string lastProtection;
+    bool syncedBefore = false;
+    if (state.size() > 1) {
+        std::vector<std::string> values;
+        std::size_t from = 0;
+        for (std::size_t to; (to = state[1].find('\r', from)) != std::string::npos; from = to + 1) {
+            values.push_back(state[1].substr(from, to - from));
+        }
+        values.push_back(state[1].substr(from));
+        if (values.size() >= 3 && values[0] == name && values[1] == ServerKey(run.target.server)) {
+            lastRevision = std::stoll(values[2].empty() ? "0" : values[2]);
+            syncedBefore = true;
+        }
+    }
+    if (!syncedBefore) {
+        LocalExec("UPDATE SyncIdentity SET Synced = NULL", {});
+    } else {
+        // The protection is a blob: read it on its own, byte for byte.
+        const int set = slGetUnusedSetNumber();
+        if (slSel("SELECT Protection FROM SyncState WHERE ID = 1", set, "E") == 0 &&
+            slGetRow(set)) {
+            lastProtection = slFN("Protection", set);
+        }
+        slCloseSet(set);
+    }
+
+    for (const CodeTable& code : kCodeTables) {
+        run.local.codes[code.table] = ReadCodeMap(code);
+    }
+    ReadLicences(run.local);
+
+    // The codes of both sides must be under the same password.
+    std::string protection = LocalProtection();
+    if (serverRevision == 0) {
+        // The first file to sync the catalogue gives it its protection.
+    } else if (serverProtection.value_or("") != protection) {
+        if (!syncedBefore && run.local.licences.empty() && !serverProtection.value_or("").empty()) {
+            AdoptProtection(*serverProtection);
+            protection = *serverProtection;
+            run.result.notes.push_back(
+                "The catalogue on the server is protected by a password; this file now has the "
+                "same password. Open it again and log in with that password to read the codes.");
+        } else if (syncedBefore && serverProtection.value_or("") == lastProtection &&
+                   serverRevision == lastRevision) {
+            // The password was changed here since the last sync and nothing
+            // came in since: every code goes out under the new one.
+        } else {
+            Stop(
+                "The catalogue on the server is protected by a different password than this "
+                "file. Give both the same password (or sync before changing it) and sync again; "
+                "nothing was changed.");
+        }
+    }
+    run.result.plainCodes = protection.empty();
+
+    SyncCodeLists(server, name, run.local);
+
+    std::vector<Identity> identities = ReadIdentities();
+    std::map<std::string, std::size_t> byUuid;
+    for (std::size_t i = 0; i < identities.size(); ++i) {
+        byUuid[identities[i].uuid] = i;
+    }
+    std::vector<bool> handled(identities.size(), false);
+
+    ServerExec(server,
+               "SELECT uuid, CASE WHEN deleted THEN 't' ELSE 'f' END, record FROM "
+               "korvane.licences WHERE catalogue = $1 AND revision > $2 ORDER BY revision, uuid",
+               {pg::Text(name), pg::Text(std::to_string(lastRevision))}, &rows);
+    Step("pulled");
+    std::set<std::string> incoming;
+    for (const pg::Row& row : rows) {
+        incoming.insert(row.at(0).value_or(""));
+    }
+    const std::string conflictMark = " (conflict " + run.target.machine + " " + Today() + ")";
+
+    for (const pg::Row& row : rows) {
+        const std::string uuid = row.at(0).value_or("");
+        const bool deleted = row.at(1).value_or("f") == "t";
+        Record theirs;
+        if (!deleted && !syncrec::Decode(row.at(2).value_or(""), theirs)) {
+            run.result.notes.push_back(
+                "A licence on the server cannot be read and was left there.");
+            continue;
+        }
+        const auto known = byUuid.find(uuid);
+        if (known == byUuid.end()) {
+            if (!deleted) {
+                const long long swid = InsertLicence(run.local, theirs);
+                RememberSynced(swid, uuid, theirs);
+                ++run.result.cameIn;
+            }
+            continue;
+        }
+        Identity& identity = identities[known->second];
+        handled[known->second] = true;
+        const auto mineAt = run.local.licences.find(identity.swid);
+        const bool mineDeleted = mineAt == run.local.licences.end();
+        const bool mineChanged =
+            !mineDeleted &&
+            (identity.synced.empty() || syncrec::RecordHashes(mineAt->second) != identity.synced);
+        if (deleted) {
+            if (mineDeleted) {
+                ForgetIdentity(uuid);
+            } else if (!mineChanged) {
+                DeleteLicence(run.local, identity.swid);
+                ForgetIdentity(uuid);
+                ++run.result.cameIn;
+            } else {
+                // Changed here, deleted elsewhere: the change is kept.
+                run.out.push_back({uuid, false, syncrec::Encode(mineAt->second)});
+                RememberSynced(identity.swid, uuid, mineAt->second);
+                run.result.notes.push_back("\"" + TitleOf(mineAt->second) +
+                                           "\" was deleted on another machine and changed here: "
+                                           "it was kept.");
+            }
+            continue;
+        }
+        if (mineDeleted) {
+            if (!identity.synced.empty() && syncrec::RecordHashes(theirs) == identity.synced) {
+                // The server holds what this file had: the deletion goes out.
+                run.out.push_back({uuid, true, ""});
+                ForgetIdentity(uuid);
+            } else {
+                // Deleted here, changed elsewhere: the changed licence comes back.
+                ForgetIdentity(uuid);
+                const long long swid = InsertLicence(run.local, theirs);
+                RememberSynced(swid, uuid, theirs);
+                ++run.result.cameIn;
+                run.result.notes.push_back("\"" + TitleOf(theirs) +
+                                           "\" was deleted here and changed on another machine: "
+                                           "it was brought back.");
+            }
+            continue;
+        }
+        const Record mine = mineAt->second;
+        if (!mineChanged || mine == theirs) {
+            if (mine != theirs) {
+                UpdateLicence(run.local, identity.swid, theirs);
+                ++run.result.cameIn;
+            }
+            RememberSynced(identity.swid, uuid, theirs);
+            continue;
+        }
+        const Merged merged = Merge(identity.synced, mine, theirs);
+        if (merged.record != mine) {
+            UpdateLicence(run.local, identity.swid, merged.record);
+            ++run.result.cameIn;
+        }
+        if (merged.record != theirs) {
+            run.out.push_back({uuid, false, syncrec::Encode(merged.record)});
+        }
+        RememberSynced(identity.swid, uuid, merged.record);
+        if (merged.conflict) {
+            Record copy = mine;
+            copy[syncrec::TitleIndex()] = {Kind::kText, TitleOf(mine) + conflictMark};
+            const std::string copyUuid = ConflictCopyUuid(uuid, mine);
+            // A repeated sync finds the copy it made already on the server.
+            if (incoming.count(copyUuid) == 0 && byUuid.count(copyUuid) == 0) {
+                const long long swid = InsertLicence(run.local, copy);
+                RememberSynced(swid, copyUuid, copy);
+                run.out.push_back({copyUuid, false, syncrec::Encode(copy)});
+            }
+            run.result.conflicts.push_back(TitleOf(copy));
+        }
+    }
+
+    // What changed here and not on the server goes out.
+    for (std::size_t i = 0; i < identities.size(); ++i) {
+        if (handled[i]) {
+            continue;
+        }
+        const Identity& identity = identities[i];
+        const auto mineAt = run.local.licences.find(identity.swid);
+        if (mineAt == run.local.licences.end()) {
+            if (!identity.synced.empty()) {
+                run.out.push_back({identity.uuid, true, ""});
+            }
+            ForgetIdentity(identity.uuid);
+        } else if (identity.synced.empty() ||
+                   syncrec::RecordHashes(mineAt->second) != identity.synced) {
+            run.out.push_back({identity.uuid, false, syncrec::Encode(mineAt->second)});
+            RememberSynced(identity.swid, identity.uuid, mineAt->second);
+        }
+    }
+    run.result.wentOut = static_cast<int>(run.out.size());
+
+    long long revision = serverRevision;
+    if (!run.out.empty() || serverRevision == 0 || serverProtection.value_or("") != protection) {
+        revision = serverRevision + 1;
+        Push(server, name, revision, run.out);
+        ServerExec(server,
+                   "UPDATE korvane.catalogues SET revision = $2, protection = $3 WHERE name = $1",
+                   {pg::Text(name), pg::Text(std::to_string(revision)), pg::Bytes(protection)});
+    }
+    Step("pushed");
+    LocalExec(
+        "INSERT OR REPLACE INTO SyncState (ID, Catalogue, Server, Revision, Protection) "
+        "VALUES (1, ?, ?, ?, ?)",
+        {slBuildBindDat(name), slBuildBindDat(ServerKey(run.target.server)),
+         slBuildBindDat(std::to_string(revision)), slBuildBindDat(protection, "")});
+}
+}  // namespace
+
+std::string SyncResult::Summary() const {
+    if (!ok) {
+        return "Sync failed: " + failure;
+    }
+    const auto count = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string text = "Sync done: " + count(cameIn, "licence", "licences") + " came in, " +
+                       std::to_string(wentOut) + " went out, ";
+    if (conflicts.empty()) {
+        text += "no conflict.";
+    } else {
+        text += count(static_cast<int>(conflicts.size()), "conflict", "conflicts") + ":";
+        for (const std::string& title : conflicts) {
+            text += " \"" + title + "\"";
+        }
+        text += ".";
+    }
+    for (const std::string& note : notes) {
+        text += " " + note;
+    }
+    return text;
+}
+
+std::string CatalogueSyncName(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
+
+void SetSyncStepHook(std::function<void(const std::string&)> hook) {
+    StepHook() = std::move(hook);
+}
+
+bool CatalogueSyncedBefore() {
+    std::vector<std::string> rows;
+    return slSelAry("SELECT Revision FROM SyncState WHERE ID = 1", rows, "E") == 0 &&
+           rows.size() > 1;
+}
+
+std::string SyncMachineName() {
+    return MachineName();
+}
+
+SyncResult SyncOpenCatalogue(const SyncTarget& target) {
+    SyncResult result;
+    if (target.catalogue.empty()) {
+        result.failure = "The catalogue has no name to keep it under on the server.";
+        return result;
+    }
+    pg::Connection server;
+    if (!server.Open(target.server)) {
+        result.failure = ConnectionFailureWords(server.failure(), server.detail());
+        return result;
+    }
+    Step("connected");
+    bool serverOpen = false;
+    bool localOpen = false;
+    try {
+        AssignIdentities();
+        Step("identified");
+        EnsureServerSchema(server);
+        ServerExec(server, "BEGIN");
+        serverOpen = true;
+        if (slBegin() != 0) {
+            LocalStop("written");
+        }
+        localOpen = true;
+        Run run{target, server, result, {}, {}};
+        SyncInsideTransactions(run);
+        ServerExec(server, "COMMIT");
+        serverOpen = false;
+        Step("server-committed");
+        if (slCommit() != 0) {
+            localOpen = false;
+            slRollback();
+            Stop("The server has the changes, but the catalogue file could not be written (" +
+                 slGetError() + "); the next sync completes it.");
+        }
+        localOpen = false;
+        result.ok = true;
+    } catch (const SyncStop& stop) {
+        if (serverOpen) {
+            server.Exec("ROLLBACK");
+        }
+        if (localOpen) {
+            slRollback();
+        }
+        result = SyncResult{};
+        result.failure = stop.words;
+    }
+    return result;
+}

@@ -1,0 +1,255 @@
+#include "sync/cloud_sync_window.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "base/app_context.h"
+#include "base/ini_file.h"
+#include "base/machine_name.h"
+#include "catalogue/licence_list.h"
+#include "db/engine/sl.h"
+#include "mainform/main_form.h"
+#include "preferences/server_settings.h"
+#include "protection/password_session.h"
+#include "sync/cloud_sync_form.h"
+#include "ui/ez.h"
+#include "ui/ez_dialogs.h"
+
+namespace {
+constexpr const char* kSection = "SYNC";
+constexpr const char* kKeepKey = "KEEP";
+constexpr const char* kTitle = "Sync To Cloud";
+
+struct Session {
+    bool loggedIn = false;
+    std::string password;  // the server password of this session, in memory only
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+std::string Text(int id) {
+    return EZ_GETTEXT(kCloudSyncForm, id);
+}
+
+void Status(const std::string& text) {
+    EZ_SETSBTEXT(kCloudSyncForm, syncid::kStatusBar, 1, text);
+}
+
+// The catalogues the list offers: the open one and the others beside it.
+std::vector<std::string> CatalogueNames() {
+    std::set<std::string> names;
+    const std::string& open = App().currentDatabase;
+    if (!open.empty()) {
+        names.insert(CatalogueSyncName(open));
+        std::error_code error;
+        const auto folder = std::filesystem::path(open).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".db3") {
+                names.insert(entry.path().stem().string());
+            }
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+std::set<std::string> KeptNames() {
+    const std::string saved = IniRead(App().settingsFile, kSection, kKeepKey, "\x01");
+    std::set<std::string> kept;
+    if (saved == "\x01") {
+        // Nothing chosen yet: the open catalogue.
+        if (!App().currentDatabase.empty()) {
+            kept.insert(CatalogueSyncName(App().currentDatabase));
+        }
+        return kept;
+    }
+    std::size_t from = 0;
+    while (from <= saved.size()) {
+        const auto bar = saved.find('|', from);
+        const std::string name =
+            saved.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        if (!name.empty()) {
+            kept.insert(name);
+        }
+        if (bar == std::string::npos) {
+            break;
+        }
+        from = bar + 1;
+    }
+    return kept;
+}
+
+void FillList(const std::set<std::string>& kept) {
+    EZ_CLEAR(kCloudSyncForm, syncid::kDatabases);
+    long long number = 0;
+    for (const std::string& name : CatalogueNames()) {
+        EZ_LVADDROW(kCloudSyncForm, syncid::kDatabases,
+                    {kept.count(name) != 0 ? "Yes" : "No", name}, ++number);
+    }
+}
+
+std::set<std::string> ListedKept() {
+    std::set<std::string> kept;
+    const int rows = EZ_LVROWCOUNT(kCloudSyncForm, syncid::kDatabases);
+    for (int row = 0; row < rows; ++row) {
+        if (EZ_LVGETCELL(kCloudSyncForm, syncid::kDatabases, row, 0) == "Yes") {
+            kept.insert(EZ_LVGETCELL(kCloudSyncForm, syncid::kDatabases, row, 1));
+        }
+    }
+    return kept;
+}
+
+std::string Password() {
+    const std::string typed = Text(syncid::kPassword);
+    return typed.empty() ? TheSession().password : typed;
+}
+
+void LogInOrOut() {
+    Session& session = TheSession();
+    if (session.loggedIn) {
+        session = Session{};
+        EZ_SETTEXT(kCloudSyncForm, syncid::kPassword, "");
+        Status("Logged out");
+        return;
+    }
+    const pg::Settings settings = ServerConnectionSettings(
+        App().settings.ServerName, App().settings.Port, Text(syncid::kEmail), Password());
+    std::string words;
+    if (App().settings.ServerName.empty()) {
+        words = "No server is named: set it in Preferences, Database Server Settings.";
+    } else if (TestServerConnection(settings, words)) {
+        session.loggedIn = true;
+        session.password = settings.password;
+        Status("Logged in as " + settings.login);
+        return;
+    }
+    Status("Not logged in");
+    EZ_MSGBOX(kCloudSyncForm, words + "{!}", kTitle, "Ok");
+}
+
+void Save() {
+    std::string joined;
+    for (const std::string& name : ListedKept()) {
+        joined += (joined.empty() ? "" : "|") + name;
+    }
+    IniWrite(App().settingsFile, kSection, kKeepKey, joined);
+    // The account goes into the settings row, as Preferences keeps it.
+    if (slIsOpen() != 0) {
+        SystemSettings& settings = App().settings;
+        settings.LoginID = Text(syncid::kEmail);
+        settings.ServerPW = ServerPasswordStored(Text(syncid::kPassword));
+        if (slExeBind("UPDATE system SET LoginID = ?, ServerPW = ? WHERE ID = 1",
+                      {slBuildBindDat(settings.LoginID), slBuildBindDat(settings.ServerPW)},
+                      "E") != 0) {
+            EZ_MSGBOX(kCloudSyncForm, "The account could not be saved: " + slGetError() + "{!}",
+                      kTitle, "Ok");
+            return;
+        }
+    }
+    Status("Saved");
+}
+
+void SyncNow() {
+    if (slIsOpen() == 0 || App().currentDatabase.empty()) {
+        EZ_MSGBOX(kCloudSyncForm, "Open a catalogue first.{!}", kTitle, "Ok");
+        return;
+    }
+    const std::string name = CatalogueSyncName(App().currentDatabase);
+    if (ListedKept().count(name) == 0) {
+        EZ_MSGBOX(kCloudSyncForm,
+                  "The open catalogue, " + name + ", is not chosen to be kept in sync.{i}", kTitle,
+                  "Ok");
+        return;
+    }
+    if (!CatalogueSyncedBefore() && !CatalogueHasPassword() &&
+        EZ_MSGBOX(kCloudSyncForm, std::string(kPlainCodesNote) + "|Sync it now?{?}", kTitle,
+                  "YN") != 1) {
+        return;
+    }
+    Status("Syncing ...");
+    const SyncResult result = SyncOpenCatalogue(OpenCatalogueSyncTarget(Password()));
+    const std::string summary = result.Summary();
+    Status(result.ok ? (result.conflicts.empty() ? "Sync done" : "Sync done with conflicts")
+                     : "Sync failed");
+    if (EZ_ISFORM(kMainForm)) {
+        if (result.ok) {
+            FillLicenceList();
+        }
+        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
+    }
+    if (!result.ok || !result.conflicts.empty() || !result.notes.empty()) {
+        EZ_MSGBOX(kCloudSyncForm, summary + (result.ok ? "{i}" : "{!}"), kTitle, "Ok");
+    }
+}
+}  // namespace
+
+SyncTarget OpenCatalogueSyncTarget(const std::string& serverPassword) {
+    const AppContext& app = App();
+    SyncTarget target;
+    target.server = ServerConnectionSettings(app.settings.ServerName, app.settings.Port,
+                                             app.settings.LoginID, serverPassword);
+    target.catalogue = CatalogueSyncName(app.currentDatabase);
+    target.machine = MachineName();
+    target.attachmentFolder = app.dataFolder + "files/";
+    return target;
+}
+
+void CreateCloudSyncWindow(const std::string& parent) {
+    if (EZ_ISFORM(kCloudSyncForm)) {
+        return;
+    }
+    EZ_FORM(kCloudSyncForm, parent, kTitle, 0, 0, kCloudSyncWidth, kCloudSyncHeight, "CT");
+}
+
+void LoadCloudSyncWindow() {
+    EZ_SETTEXT(kCloudSyncForm, syncid::kEmail, App().settings.LoginID);
+    EZ_SETTEXT(kCloudSyncForm, syncid::kPassword, "");
+    FillList(KeptNames());
+    if (App().settings.ServerName.empty()) {
+        Status("No server named in Preferences");
+    } else {
+        Status(TheSession().loggedIn ? "Logged in" : "Server: " + App().settings.ServerName);
+    }
+}
+
+void CloudSyncToolbar(int button) {
+    switch (button) {
+        case 1:
+            Save();
+            break;
+        case 2:
+            SyncNow();
+            break;
+        case 3:
+            LogInOrOut();
+            break;
+        case 4:
+            EZ_UNLOADFORM(kCloudSyncForm);
+            break;
+        default:
+            break;
+    }
+}
+
+void CloudSyncListClicked() {
+    const int row = EZ_LVCLICKEDROW(kCloudSyncForm, syncid::kDatabases);
+    if (row < 0) {
+        return;
+    }
+    std::set<std::string> kept = ListedKept();
+    const std::string name = EZ_LVGETCELL(kCloudSyncForm, syncid::kDatabases, row, 1);
+    if (kept.count(name) != 0) {
+        kept.erase(name);
+    } else {
+        kept.insert(name);
+    }
+    FillList(kept);
+}
+
+void ResetCloudSyncSession() {
+    TheSession() = Session{};
+}

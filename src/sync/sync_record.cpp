@@ -1,0 +1,165 @@
+#include "sync/sync_record.h"
+
+#include <random>
+
+namespace syncrec {
+
+const std::vector<Column>& Columns() {
+    static const std::vector<Column> columns = {
+        {"title", nullptr},
+        {"copy", nullptr},
+        {"InstOnDevice", nullptr},
+        {"version", nullptr},
+        {"CategoryID", "Categories"},
+        {"RegKey", nullptr},
+        {"KeyType1_ID", "KeyCodeTypes"},
+        {"KeyType1_Value", nullptr},
+        {"KeyType2_ID", "KeyCodeTypes"},
+        {"KeyType2_Value", nullptr},
+        {"KeyType3_ID", "KeyCodeTypes"},
+        {"KeyType3_Value", nullptr},
+        {"Purchase_Date", nullptr},
+        {"OrderNumber", nullptr},
+        {"PurchaseAmt", nullptr},
+        {"PaymentType_ID", "PayCodeTypes"},
+        {"Seller_Info", nullptr},
+        {"Seller_Website", nullptr},
+        {"ExpireDate", nullptr},
+        {"download_url", nullptr},
+        {"LicenseFile", nullptr},
+        {"LicenseFileName", nullptr},
+        {"InstallFile", nullptr},
+        {"InstallFileName", nullptr},
+        {"CreateDate", nullptr},
+        {"ModifyDate", nullptr},
+        {"Comments", nullptr},
+    };
+    return columns;
+}
+
+std::size_t TitleIndex() {
+    return 0;
+}
+
+namespace {
+constexpr char kFormat = 1;
+
+void PutLength(std::string& out, std::size_t length) {
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+}
+
+bool GetLength(const std::string& in, std::size_t& at, std::size_t& length) {
+    if (in.size() - at < 4) {
+        return false;
+    }
+    length = 0;
+    for (int i = 0; i < 4; ++i) {
+        length |= static_cast<std::size_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    }
+    at += 4;
+    return true;
+}
+
+bool KnownKind(char kind) {
+    return kind == 'n' || kind == 'i' || kind == 'r' || kind == 't' || kind == 'b';
+}
+
+// FNV-1a over the kind and the bytes, twice with different starting values:
+// enough to tell a changed value from an unchanged one.
+std::uint64_t Fnv(const Field& field, std::uint64_t hash) {
+    const auto mix = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 1099511628211ULL;
+    };
+    mix(static_cast<unsigned char>(field.kind));
+    for (const char c : field.bytes) {
+        mix(static_cast<unsigned char>(c));
+    }
+    return hash;
+}
+}  // namespace
+
+std::string Encode(const Record& record) {
+    std::string out;
+    out += kFormat;
+    PutLength(out, record.size());
+    for (const Field& field : record) {
+        out += static_cast<char>(field.kind);
+        PutLength(out, field.bytes.size());
+        out += field.bytes;
+    }
+    return out;
+}
+
+bool Decode(const std::string& bytes, Record& record) {
+    record.clear();
+    std::size_t at = 1;
+    std::size_t count = 0;
+    if (bytes.empty() || bytes[0] != kFormat || !GetLength(bytes, at, count) ||
+        count != Columns().size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (at >= bytes.size() || !KnownKind(bytes[at])) {
+            return false;
+        }
+        Field field;
+        field.kind = static_cast<Kind>(bytes[at++]);
+        std::size_t length = 0;
+        if (!GetLength(bytes, at, length) || bytes.size() - at < length) {
+            return false;
+        }
+        field.bytes = bytes.substr(at, length);
+        at += length;
+        record.push_back(std::move(field));
+    }
+    return at == bytes.size();
+}
+
+std::string FieldHash(const Field& field) {
+    std::string out;
+    for (const std::uint64_t start : {14695981039346656037ULL, 0x9E3779B97F4A7C15ULL}) {
+        const std::uint64_t hash = Fnv(field, start);
+        for (int i = 0; i < 8; ++i) {
+            out += static_cast<char>((hash >> (8 * i)) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string RecordHashes(const Record& record) {
+    std::string out;
+    for (const Field& field : record) {
+        out += FieldHash(field);
+    }
+    return out;
+}
+
+std::string NewUuid() {
+    static std::random_device device;
+    static std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^
+                                     static_cast<std::uint64_t>(device()));
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; i += 8) {
+        const std::uint64_t value = generator();
+        for (int j = 0; j < 8; ++j) {
+            bytes[i + j] = static_cast<unsigned char>(value >> (8 * j));
+        }
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            text += '-';
+        }
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
+    }
+    return text;
+}
+
+}  // namespace syncrec
