@@ -22,30 +22,15 @@
 #include "protection/password_store.h"
 #include "protection/sodium/sodium_seam.h"
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = ProgramOutcome;
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -65,20 +50,7 @@ class CommandLineTest : public ::testing::Test {
     // on standard input, in the test's folder.
     Outcome Korvane(const std::vector<std::string>& arguments,
                     const std::string& input = "") const {
-        WriteAll(Path("stdin"), input);
-        std::string command = "cd " + Quoted(folder.string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              Quoted(KORVANE_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command += " < stdin > stdout 2> stderr";
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadAll(Path("stdout"));
-        run.err = ReadAll(Path("stderr"));
-        return run;
+        return RunProgram(KORVANE_PROGRAM, folder.string(), arguments, input);
     }
 
     Outcome Import(const std::string& catalogue, const std::string& csv,
@@ -195,7 +167,7 @@ TEST_F(CommandLineTest, ExitStatusesTellScriptsWhatHappened) {
             << run.out << run.err;
     }
     EXPECT_FALSE(fs::exists(Path("o.csv")));
-    EXPECT_EQ(ReadAll(Path("text.txt")), "not a catalogue");
+    EXPECT_EQ(ReadWholeFile(Path("text.txt")), "not a catalogue");
 }
 
 TEST_F(CommandLineTest, AMissingCatalogueIsCreatedWithItsTablesAndSettingsRow) {
@@ -256,8 +228,8 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
         ASSERT_EQ(Export(first, Path("first.csv"), password).status, 0);
         ASSERT_EQ(Import(second, Path("first.csv"), password).status, 0);
         ASSERT_EQ(Export(second, Path("second.csv"), password).status, 0);
-        const std::string exported = ReadAll(Path("first.csv"));
-        EXPECT_EQ(ReadAll(Path("second.csv")), exported);
+        const std::string exported = ReadWholeFile(Path("first.csv"));
+        EXPECT_EQ(ReadWholeFile(Path("second.csv")), exported);
         EXPECT_NE(exported.find("\"'=cmd|' /C calc'!A0\r\nsecond\""), std::string::npos);
         EXPECT_NE(exported.find(",'-1,"), std::string::npos) << exported;
         EXPECT_NE(exported.find(",'+1,"), std::string::npos) << exported;
@@ -279,7 +251,7 @@ TEST_F(CommandLineTest, AnExportComesBackWholeWithAndWithoutAPassword) {
         std::vector<std::vector<std::string>> tables;
         for (const std::string& catalogue : {first, second}) {
             OpenUnlocked(catalogue, password);
-            const std::string file = ReadAll(catalogue);
+            const std::string file = ReadWholeFile(catalogue);
             if (!password.empty()) {
                 EXPECT_EQ(file.find("007-ABC"), std::string::npos) << "a code stored plain";
                 EXPECT_EQ(file.find("00042"), std::string::npos) << "a key value stored plain";
@@ -382,10 +354,10 @@ TEST_F(CommandLineTest, TheWorkbookHoldsTextDatesAndNumbersAsTheyAre) {
              "for row in sheet.iter_rows():\n"
              "    print('|'.join('' if c.value is None else c.data_type + ':' + "
              "(c.value.strftime('%Y-%m-%d') if c.is_date else repr(c.value)) for c in row))\n");
-    const std::string command = "/usr/bin/python3 " + Quoted(Path("read.py")) + " " +
-                                Quoted(Path("out.xlsx")) + " > " + Quoted(Path("cells"));
+    const std::string command = "/usr/bin/python3 " + ShellQuoted(Path("read.py")) + " " +
+                                ShellQuoted(Path("out.xlsx")) + " > " + ShellQuoted(Path("cells"));
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::istringstream lines(ReadAll(Path("cells")));
+    std::istringstream lines(ReadWholeFile(Path("cells")));
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> cells;

@@ -16,27 +16,12 @@
 #include "db/engine/sl.h"
 #include "db/schema.h"
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using Outcome = ProgramOutcome;
 
 class ProgramVerbsTest : public ::testing::Test {
   protected:
@@ -53,19 +38,7 @@ class ProgramVerbsTest : public ::testing::Test {
 
     // The program with these arguments, without any display, in the test's folder.
     Outcome Korvane(const std::vector<std::string>& arguments) const {
-        std::string command = "cd " + Quoted(folder_.string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              Quoted(KORVANE_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command += " < /dev/null > stdout 2> stderr";
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadAll(folder_ / "stdout");
-        run.err = ReadAll(folder_ / "stderr");
-        return run;
+        return RunProgram(KORVANE_PROGRAM, folder_.string(), arguments);
     }
 
     // A catalogue holding one licence of this title.

@@ -16,27 +16,12 @@
 #include "db/schema.h"
 #include "protection/password_store.h"
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using Outcome = ProgramOutcome;
 
 class ReportCommandTest : public ::testing::Test {
   protected:
@@ -53,19 +38,7 @@ class ReportCommandTest : public ::testing::Test {
 
     // The program with these arguments, without any display, in the test's folder.
     Outcome Korvane(const std::vector<std::string>& arguments) const {
-        std::string command = "cd " + Quoted(folder_.string()) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              Quoted(KORVANE_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command += " < /dev/null > stdout 2> stderr";
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadAll(folder_ / "stdout");
-        run.err = ReadAll(folder_ / "stderr");
-        return run;
+        return RunProgram(KORVANE_PROGRAM, folder_.string(), arguments);
     }
 
     // Three titles: one over-assigned, one expired long ago with a seat still
@@ -95,7 +68,7 @@ TEST_F(ReportCommandTest, CsvHoldsEveryTitleMostUrgentFirst) {
     const Outcome run = Korvane({"--catalogue", catalogue, "--report", Path("r.csv")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3 titles written to " + Path("r.csv") + "\n");
-    EXPECT_EQ(ReadAll(Path("r.csv")),
+    EXPECT_EQ(ReadWholeFile(Path("r.csv")),
               "\xEF\xBB\xBFTitle,Bought,Assigned,Available,Expires,Status\r\n"
               "Over Used,2,3,-1,,Over-assigned by 1 seat\r\n"
               "Old Expired,1,1,0,2001-01-01,\"Expired, 1 seat still assigned\"\r\n"
@@ -109,11 +82,11 @@ TEST_F(ReportCommandTest, PdfHasATextLineForEachTitle) {
     const Outcome run = Korvane({"--catalogue", catalogue, "--report", Path("r.PDF")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    ASSERT_EQ(ReadAll(Path("r.PDF")).rfind("%PDF-", 0), 0u);
-    const std::string command =
-        "pdftotext -layout -enc UTF-8 " + Quoted(Path("r.PDF")) + " " + Quoted(Path("r.txt"));
+    ASSERT_EQ(ReadWholeFile(Path("r.PDF")).rfind("%PDF-", 0), 0u);
+    const std::string command = "pdftotext -layout -enc UTF-8 " + ShellQuoted(Path("r.PDF")) + " " +
+                                ShellQuoted(Path("r.txt"));
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string text = ReadAll(Path("r.txt"));
+    const std::string text = ReadWholeFile(Path("r.txt"));
     std::vector<std::vector<std::string>> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -200,7 +173,7 @@ TEST_F(ReportCommandTest, ExitStatuses) {
             EXPECT_FALSE(fs::exists(Path(c.out)));
         }
     }
-    EXPECT_EQ(ReadAll(Path("text.txt")), "not a catalogue");
+    EXPECT_EQ(ReadWholeFile(Path("text.txt")), "not a catalogue");
 }
 
 }  // namespace

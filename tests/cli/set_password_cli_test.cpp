@@ -14,19 +14,12 @@
 #include "db/engine/sl.h"
 #include "protection/password_store.h"
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = ProgramOutcome;
 
 class SetPasswordCliTest : public ::testing::Test {
   protected:
@@ -41,15 +34,8 @@ class SetPasswordCliTest : public ::testing::Test {
     }
 
     Outcome SetPassword(const std::string& input) const {
-        std::ofstream(folder_ / "stdin", std::ios::binary) << input;
-        const std::string command = "cd '" + folder_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                    KORVANE_PROGRAM +
-                                    "' --catalogue cat.db3 --set-password < stdin > stdout 2> "
-                                    "stderr";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(folder_ / "stdout"),
-                ReadAll(folder_ / "stderr")};
+        return RunProgram(KORVANE_PROGRAM, folder_.string(),
+                          {"--catalogue", "cat.db3", "--set-password"}, input);
     }
     // One value of the catalogue, read with the file closed again afterwards.
     std::string Value(const std::string& sql) const {

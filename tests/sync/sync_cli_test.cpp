@@ -2,39 +2,18 @@
 // and its exit statuses (0 done, 3 done with conflicts, 1 failed).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "db/engine/sl.h"
 #include "support/pg_cluster.h"
+#include "support/program_run.h"
 #include "sync/sync_fixture.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = ProgramOutcome;
 
 class SyncCommandTest : public SyncTest {
   protected:
@@ -56,23 +35,7 @@ class SyncCommandTest : public SyncTest {
     Outcome Korvane(const std::vector<std::string>& arguments, const std::string& input) {
         const std::string folder = Root() + "run/";
         std::filesystem::create_directories(folder);
-        {
-            std::ofstream in(folder + "stdin", std::ios::binary | std::ios::trunc);
-            in << input;
-        }
-        std::string command = "cd " + Quoted(folder) +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                              Quoted(KORVANE_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command += " " + Quoted(argument);
-        }
-        command += " < stdin > stdout 2> stderr";
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = ReadAll(folder + "stdout");
-        run.err = ReadAll(folder + "stderr");
-        return run;
+        return RunProgram(KORVANE_PROGRAM, folder, arguments, input);
     }
 
     Outcome SyncCommand(const std::string& file, const std::string& password) {
