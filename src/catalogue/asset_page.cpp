@@ -10,6 +10,7 @@
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
+#include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
 #include "util/text.h"
@@ -265,8 +266,15 @@ bool SavePurchased() {
     return SetPurchased(page.swid, count - others);
 }
 
+// Another copy may have changed the password since the login: a seat's code is
+// written only under the key in force, else nothing is written and the boxes
+// keep what was typed.
+bool MayWriteCodes() {
+    return ConfirmProtectionBeforeWriting(kMainForm) != ProtectionCheck::Refused;
+}
+
 void SaveChanges() {
-    if (ShownLicence() == 0 || !EnsureSeatTables() || !SavePurchased()) {
+    if (ShownLicence() == 0 || !EnsureSeatTables() || !MayWriteCodes() || !SavePurchased()) {
         return;
     }
     const long long seatId = SelectedSeat();
@@ -287,7 +295,7 @@ void SaveChanges() {
 }
 
 void InsertSeat() {
-    if (ShownLicence() == 0 || !EnsureSeatTables()) {
+    if (ShownLicence() == 0 || !EnsureSeatTables() || !MayWriteCodes()) {
         return;
     }
     SeatAssignment seat;

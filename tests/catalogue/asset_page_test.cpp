@@ -13,6 +13,8 @@
 #include "catalogue/catalogue_fixture.h"
 #include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
+#include "protection/login.h"
+#include "protection/password_store.h"
 #include "shell/form_registry.h"
 #include "ui/ez_automation.h"
 
@@ -260,6 +262,29 @@ TEST_F(AssetPageTest, SeatCodeIsEncipheredUnderAPassword) {
             EXPECT_EQ(bytes.find(canary), std::string::npos) << canary << " in " << entry.path();
         }
     }
+}
+
+// Another copy changed the password since this one logged in: a seat is not
+// written under the old key. With the password not given again, nothing is
+// stored and the boxes keep what was typed.
+TEST_F(AssetPageTest, ASeatIsNotWrittenAfterAnotherCopyChangedThePassword) {
+    Start("Seat-Pass-1");
+    AddLicence({{"title", "Shared"}});
+    SetIncludeAssets(true);
+    OpenAssets("Shared");
+    // What another copy's password change leaves: other stored password bytes.
+    ASSERT_EQ(slExeBind("UPDATE system SET pw = ? WHERE ID = '1'",
+                        {slBuildBindDat(EncodePassword("Other-Pass-2"))}, "E"),
+              0);
+    user.whenFormLoaded(kLoginForm, [this] { user.click(kLoginForm, loginid::kCancel); });
+    Dialogs().expectMessage("Password Changed", "changed by another copy", 1);
+    Type(kHolder, "Box-9");
+    Type(kCode, "SEAT-AFTER-CHANGE");
+    ASSERT_TRUE(user.click(kMainForm, kInsertSeat));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM SeatAssignments"), "0");
+    EXPECT_EQ(EZ_GETTEXT(kMainForm, kCode), "SEAT-AFTER-CHANGE");
+    EXPECT_EQ(EZ_GETTEXT(kMainForm, kHolder), "Box-9");
 }
 
 // A password set, changed and removed in Preferences moves the seats' codes
