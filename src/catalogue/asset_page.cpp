@@ -10,6 +10,7 @@
 #include "catalogue/licence_list.h"
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
+#include "protection/derived_key.h"
 #include "protection/protection_stamp.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -327,6 +328,60 @@ void DeleteSeat() {
     }
 }
 }  // namespace
+
+namespace {
+struct LockedSeats {
+    bool hidden = false;
+    long long selected = 0;
+    std::string typedCode;  // what the code box held, when it was typed
+};
+LockedSeats& Locked() {
+    static LockedSeats locked;
+    return locked;
+}
+}  // namespace
+
+void HideAssetCodes() {
+    LockedSeats& locked = Locked();
+    locked = LockedSeats{};
+    if (Page().swid <= 0) {
+        return;
+    }
+    locked.hidden = true;
+    std::string inBox = EZ_GETTEXT(kMainForm, kCodeBox);
+    const int row = EZ_LVNEXTSELECTED(kMainForm, kSeatList, -1);
+    std::string shown = row < 0 ? "" : EZ_LVGETCELL(kMainForm, kSeatList, row, 2);
+    locked.selected = row < 0 ? 0 : EZ_LVGETHIDDEN(kMainForm, kSeatList, row);
+    if (inBox != shown) {
+        locked.typedCode = inBox;
+    }
+    WipeText(inBox);
+    WipeText(shown);
+    EZ_CLEAR(kMainForm, kSeatList);
+    EZ_CLEAR(kMainForm, kCodeBox);
+    EZ_SETTEXT(kMainForm, kCodeBox, locked.typedCode);
+}
+
+void ShowAssetCodes() {
+    LockedSeats& locked = Locked();
+    if (!locked.hidden) {
+        return;
+    }
+    const std::string typed = EZ_GETTEXT(kMainForm, kCodeBox);
+    FillCodeBox();
+    FillSeatList(Page().swid);
+    std::string code = typed;
+    const int row = EZ_LVFINDHIDDEN(kMainForm, kSeatList, locked.selected);
+    if (row >= 0) {
+        EZ_LVSELECT(kMainForm, kSeatList, row, true);
+        if (locked.typedCode.empty() && typed.empty()) {
+            code = EZ_LVGETCELL(kMainForm, kSeatList, row, 2);
+        }
+    }
+    EZ_SETTEXT(kMainForm, kCodeBox, code);
+    WipeText(locked.typedCode);
+    locked = LockedSeats{};
+}
 
 void ShowAssetTabAsSet() {
     EZ_SETTABS(kMainForm, mainid::kTabs, App().settings.useassets == 1 ? kFourTabs : kThreeTabs);

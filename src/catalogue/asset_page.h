@@ -11,6 +11,12 @@ void ShowAssetTabAsSet();
 // Fills the page for the licence the detail page shows.
 void LoadAssetPage();
 
+// While the catalogue is locked the page holds no code: the seats' list and the
+// code box's choices are emptied, and so is the box when it shows the selected
+// seat's code as read (a code being typed stays). Shown again after the login.
+void HideAssetCodes();
+void ShowAssetCodes();
+
 // The events of controls 420 to 480.
 void AssetPageEvent(int id, int msg, int value);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/app_context.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/page_record.h"
@@ -48,6 +49,7 @@ void HideCodes() {
     }
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
     ForgetSearchedCodes();
+    HideAssetCodes();
     PageRecord& record = ShownPageRecord();
     if (!record.loaded) {
         return;
@@ -90,6 +92,7 @@ void ShowCodes() {
         }
     }
     emptiedBoxes.clear();
+    ShowAssetCodes();
     FillLicenceList();
 }
 

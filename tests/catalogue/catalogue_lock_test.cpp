@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "base/app_context.h"
+#include "catalogue/asset_page.h"
 #include "catalogue/catalogue_fixture.h"
 #include "catalogue/catalogue_lock.h"
 #include "entry/quick_entry_form.h"
@@ -106,6 +108,36 @@ TEST_F(LockTest, ALockHidesEverythingWipesTheKeyAndKeepsWhatWasTyped) {
     PressSave();
     EXPECT_EQ(Status(2), "Record Saved");
     EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "PENDING-CODE-2");
+}
+
+// The asset page too: while locked its seats' list and the code box showing the
+// selected seat's code are empty; afterwards both show the code again.
+TEST_F(LockTest, ALockEmptiesTheSeatsCodesUntilThePasswordIsGiven) {
+    constexpr int kSeats = 420, kHolder = 430, kSeatCode = 435, kInsertSeat = 455;
+    StartLocked();
+    App().settings.useassets = 1;
+    ShowAssetTabAsSet();
+    OpenTitle("Locked Editor");
+    ASSERT_TRUE(user.pick(kMainForm, mainid::kTabs, 3));
+    Dialogs().expectMessage("New Device", "Seat-Box", 1);
+    ASSERT_TRUE(user.type(kMainForm, kHolder, "Seat-Box"));
+    ASSERT_TRUE(user.type(kMainForm, kSeatCode, "SEAT-CODE-9"));
+    ASSERT_TRUE(user.click(kMainForm, kInsertSeat));
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeats, 0));
+    ASSERT_EQ(Text(kSeatCode), "SEAT-CODE-9");
+    bool checked = false;
+    duringLock_ = [this, &checked] {
+        checked = true;
+        EXPECT_TRUE(user.listRows(kMainForm, kSeats).empty());
+        EXPECT_EQ(Text(kSeatCode), "");
+        GiveThePassword();
+    };
+    ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+    ASSERT_TRUE(checked);
+    const auto seats = user.listRows(kMainForm, kSeats);
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0][2], "SEAT-CODE-9");
+    EXPECT_EQ(Text(kSeatCode), "SEAT-CODE-9");
 }
 
 // While locked no window shows a code: the list is empty and so is a code box
