@@ -23,19 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 using Outcome = ProgramOutcome;
 
-class ProgramVerbsTest : public ::testing::Test {
+class ProgramVerbsTest : public ProgramFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("korvane_verbs_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
     // The program with these arguments, without any display, in the test's folder.
     Outcome Korvane(const std::vector<std::string>& arguments) const {
         return RunProgram(KORVANE_PROGRAM, folder_.string(), arguments);
@@ -48,8 +37,6 @@ class ProgramVerbsTest : public ::testing::Test {
         ASSERT_EQ(slExe("INSERT INTO licenses (SWID, title) VALUES (1, '" + title + "')", "E"), 0);
         slClose();
     }
-
-    fs::path folder_;
 };
 
 TEST_F(ProgramVerbsTest, HelpListsEveryVerbAndEveryExitStatus) {

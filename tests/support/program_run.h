@@ -2,9 +2,12 @@
 // display, with a text on standard input; its exit status and what it printed.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,3 +54,21 @@ inline ProgramOutcome RunProgram(const std::string& program, const std::string& 
     run.err = ReadWholeFile(place + "stderr");
     return run;
 }
+
+// A test with a fresh folder of its own for the program's files, removed again
+// afterwards.
+class ProgramFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("korvane_run_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
