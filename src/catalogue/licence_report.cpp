@@ -214,6 +214,10 @@ void LicenceReportCommand() {
     if (RequireOpenDatabase() != 0) {
         return;
     }
+    CreateLicenceReportWindow(kMainForm);
+}
+
+void CreateLicenceReportWindow(const std::string& parent) {
     ReportState state;
     state.catalogue = FileNameOf(App().currentDatabase);
     state.today = DateToYmd("");
@@ -225,10 +229,6 @@ void LicenceReportCommand() {
     if (EZ_ISFORM(kReportForm)) {
         EZ_UNLOADFORM(kReportForm);
     }
-    CreateLicenceReportWindow(kMainForm);
-}
-
-void CreateLicenceReportWindow(const std::string& parent) {
     EZ_FORM(kReportForm, parent, kTitle, 0, 0, 104, 30, "C");
 }
 

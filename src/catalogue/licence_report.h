@@ -40,7 +40,7 @@ bool WriteLicenceReport(const std::string& path, ReportFormat format, const std:
 void LicenceReportCommand();
 
 // The window "REPORT".
-// Opens the window on the report last read by LicenceReportCommand.
+// Reads the report of the open catalogue and opens the window on it.
 void CreateLicenceReportWindow(const std::string& parent);
 void DesignLicenceReportWindow();
 void LicenceReportWindowEvents(int id, int msg, int& value, int& cancel);
