@@ -33,6 +33,7 @@
 #include "protection/reencrypt.h"
 #include "shell/form_registry.h"
 #include "shell/program_reset.h"
+#include "shell/single_instance.h"
 #include "shell/start_marker.h"
 #include "support/fixtures/damaged_files.h"
 
@@ -422,6 +423,9 @@ class KilledOperation : public CrashTableTest, public ::testing::WithParamInterf
     // `faultAt`-th statement (it kills itself), or `delay` seconds after it
     // began, or once it is done (delay < 0).
     ChildRun RunChild(long faultAt, double delay) {
+        // This process's program would be asked to take the child's start and,
+        // blocked here, never answer: the child would wait out the hand-over.
+        StopListeningForLaterStarts();
         int ready[2];
         int go[2];
         EXPECT_EQ(pipe2(ready, O_CLOEXEC), 0);
