@@ -48,7 +48,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLicenceCount = 100000;
+constexpr int kDefaultLicenceCount = 100000;
 constexpr const char* kPassword = "Bench#Pass-2014";
 constexpr const char* kTwoWordSearch = "studio 2013";
 constexpr long long kOpenedSwid = 54321;
@@ -56,9 +56,23 @@ constexpr long long kOpenedSwid = 54321;
 constexpr long long kAssetSwid = 12345;
 constexpr int kAssetSeats = 1000;
 
+// How many licences the generated catalogue holds: KORVANE_BENCH_ROWS, 100,000
+// when unset.
+int LicenceCount() {
+    const char* named = std::getenv("KORVANE_BENCH_ROWS");
+    const long count = named && *named ? std::strtol(named, nullptr, 10) : 0;
+    return count > 0 && count <= 100'000'000 ? static_cast<int>(count) : kDefaultLicenceCount;
+}
+
+// Another size gets a file of its own, so a smaller file is never taken for it.
 std::string CataloguePath() {
     const char* named = std::getenv("KORVANE_BENCH_DB");
-    return named && *named ? named : "/tmp/korvane_bench.db3";
+    if (named && *named) {
+        return named;
+    }
+    const int count = LicenceCount();
+    return count == kDefaultLicenceCount ? "/tmp/korvane_bench.db3"
+                                         : "/tmp/korvane_bench_" + std::to_string(count) + ".db3";
 }
 
 std::string PasswordCataloguePath() {
@@ -218,7 +232,8 @@ bool FillCatalogue(const std::string& password) {
     slExeBind("UPDATE system SET pw = ? WHERE ID = 1", {slBuildBindDat(EncodePassword(password))});
     LicenceGenerator generator;
     slBegin();
-    for (int i = 0; i < kLicenceCount; ++i) {
+    const int count = LicenceCount();
+    for (int i = 0; i < count; ++i) {
         std::vector<std::string> row = generator.Next();
         std::vector<SlBound> values;
         for (size_t field = 0; field < row.size(); ++field) {
@@ -247,7 +262,7 @@ bool EnsureCatalogue(const std::string& path, const std::string& password) {
     bool ready = HasLicences();
     if (!ready) {
         std::fprintf(stderr, "Filling %s with %d generated licences...\n", path.c_str(),
-                     kLicenceCount);
+                     LicenceCount());
         App().currentDatabase = path;
         App().dataFolder = fs::path(path).parent_path().string() + "/";
         ready = FillCatalogue(password);

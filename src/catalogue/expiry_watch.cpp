@@ -123,17 +123,16 @@ std::string ExpiryTip(const std::string& expireYmd, long today) {
     return "Expires on " + Mdy(date) + " (" + when + ")";
 }
 
-void MarkExpiryOfRow(int row, const std::string& expireYmd, long today) {
+ExpiryLook ExpiryLookOf(const std::string& expireYmd, long today) {
     if (expireYmd.empty()) {
-        return;  // most rows: nothing to mark
+        return {};  // most rows: nothing to mark
     }
     const Expiry expiry = ExpiryOf(expireYmd, today);
     if (expiry == Expiry::None) {
-        return;
+        return {};
     }
-    EZ_LVSETROWLOOK(kMainForm, mainid::kLicenceList, row,
-                    expiry == Expiry::Expired ? kExpiredColour : kExpiringColour,
-                    ExpiryTip(expireYmd, today));
+    return {expiry == Expiry::Expired ? kExpiredColour : kExpiringColour,
+            ExpiryTip(expireYmd, today)};
 }
 
 std::string ExpiryNotice(int expired, int expiring) {

@@ -22,8 +22,13 @@ Expiry ExpiryOf(const std::string& expireYmd, long today);
 // nor near: "Expired on MM/DD/YYYY", "Expires on MM/DD/YYYY (in N days)".
 std::string ExpiryTip(const std::string& expireYmd, long today);
 
-// Gives the list row just added the colour and tooltip of its expiry date.
-void MarkExpiryOfRow(int row, const std::string& expireYmd, long today);
+// The colour (0xRRGGBB, -1 for the list's own) and tooltip a listed licence's
+// row gets from its expiry date.
+struct ExpiryLook {
+    long rgb = -1;
+    std::string tip;
+};
+ExpiryLook ExpiryLookOf(const std::string& expireYmd, long today);
 
 // "2 licences have expired, 3 expire within 30 days"; "" when both are 0.
 std::string ExpiryNotice(int expired, int expiring);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -23,6 +24,7 @@
 #include "protection/derived_key.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "ui/ez_list_source.h"
 #include "ui/ez_text.h"
 #include "util/text.h"
 
@@ -51,30 +53,48 @@ constexpr const char* kFoldedText = "kv_folded_text";
 // Joins the readable codes of a row: a character no one types.
 constexpr char kCodeJoint = '\x1f';
 
-// The list reads at most this many characters of a text column: a value of
-// hundreds of megabytes is not copied whole only to show its first line.
-constexpr const char* kListColumns =
-    "SWID, substr(title, 1, 2000) AS title, substr(version, 1, 2000) AS version, CategoryID, "
-    "RegKey, substr(Comments, 1, 2000) AS Comments, ExpireDate";
+// The list holds only the numbers of the licences it lists, in the order
+// shown; a row's cells are read when it is drawn. The list reads at most this
+// many characters of a text column: a value of hundreds of megabytes is not
+// copied whole only to show its first line.
+constexpr const char* kRowStatement =
+    "SELECT substr(title, 1, 2000) AS title, substr(version, 1, 2000) AS version, CategoryID, "
+    "RegKey, substr(Comments, 1, 2000) AS Comments, ExpireDate FROM licenses WHERE SWID = ?";
 constexpr std::string_view kEveryColumn = "SELECT * FROM licenses";
 
-// The statement with only the columns the list shows, text cut short.
-std::string ListStatement(const std::string& statement) {
-    if (statement.rfind(kEveryColumn, 0) != 0) {
-        return statement;
-    }
-    return "SELECT " + std::string(kListColumns) + " FROM licenses" +
-           statement.substr(kEveryColumn.size());
+// The columns of the list, left to right, as read to sort by them.
+constexpr const char* kSortedColumns[] = {"substr(title, 1, 2000)", "substr(version, 1, 2000)",
+                                          "CategoryID", "RegKey", "substr(Comments, 1, 2000)"};
+constexpr int kCategoryColumn = 2;
+constexpr int kCodeColumn = 3;
+
+int ListColumn(long long column) {
+    return column >= 0 && column < static_cast<long long>(std::size(kSortedColumns))
+               ? static_cast<int>(column)
+               : 0;
+}
+
+// The statement reading, of each licence it selects, the number, the text of
+// the sorted column and (for a filter) the expiry date. The table itself is
+// read, never an index that holds those columns too: a damaged page of the
+// table is found by every refresh, not only when its row is drawn.
+std::string FillStatement(const std::string& statement, int column, bool withExpiry) {
+    const std::string rest =
+        statement.rfind(kEveryColumn, 0) == 0 ? statement.substr(kEveryColumn.size()) : "";
+    return "SELECT SWID, " + std::string(kSortedColumns[column]) + " AS sorted" +
+           (withExpiry ? ", ExpireDate" : "") + " FROM licenses NOT INDEXED" + rest;
 }
 
 bool StartsUtf8Character(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
 }
 
+using CategoryMap = std::map<std::string, std::string, std::less<>>;
+
 // Category descriptions by id, read once per refresh instead of once per row;
 // nothing when the table cannot be read to its end.
-std::optional<std::map<std::string, std::string>> CategoryNames() {
-    std::map<std::string, std::string> names;
+std::optional<CategoryMap> CategoryNames() {
+    CategoryMap names;
     slCloseSet(3);
     bool read = slSel("SELECT * FROM categories", 3, "CE") == 0;
     if (read) {
@@ -90,7 +110,7 @@ std::optional<std::map<std::string, std::string>> CategoryNames() {
     return names;
 }
 
-std::string CategoryText(const std::map<std::string, std::string>& names, const std::string& id) {
+std::string CategoryText(const CategoryMap& names, std::string_view id) {
     const auto found = names.find(id);
     return found == names.end() || found->second.empty() ? kUnknownCategory : found->second;
 }
@@ -102,36 +122,118 @@ std::string ShownCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
-// Appends the rows of an open result set to the list, those whose expiry date
-// `keep` accepts when it is given, each marked when it expires soon; returns
-// how many, or -1 when the rows or the categories could not be read to their end.
-int AppendRows(int set, const ExpiryFilter& keep = {}) {
-    const auto found = CategoryNames();
+// What a cell shows of a stored text, without the "..." a cut adds.
+std::string_view CellPart(std::string_view stored, bool& cut) {
+    const std::string_view line = stored.substr(0, stored.find_first_of("\r\n"));
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (StartsUtf8Character(line[i]) && ++characters > kListCellCharacters) {
+            cut = true;
+            return line.substr(0, i);
+        }
+    }
+    cut = false;
+    return line;
+}
+
+// The text a row is sorted by in a column: what its cell shows.
+std::string_view SortText(int column, std::string_view stored, const CategoryMap& categories,
+                          std::string& buffer) {
+    if (column == kCategoryColumn) {
+        buffer = CategoryText(categories, stored);
+        stored = buffer;
+    } else if (column == kCodeColumn && !stored.empty() && !CurrentPassword().empty()) {
+        buffer = ShownCode(std::string(stored));
+        stored = buffer;
+    }
+    bool cut = false;
+    return CellPart(stored, cut);
+}
+
+// Reads one listed licence's cells and expiry mark when the list draws it.
+bool ReadListRow(const CategoryMap& categories, long long swid, EzListRow& row) {
+    if (!slIsOpen()) {
+        return false;
+    }
+    const int set = slGetUnusedSetNumber();
+    const bool read =
+        slSelBind(kRowStatement, set, {slBuildBindDat(std::to_string(swid))}, "CE") == 0 &&
+        slGetRow(set);
+    if (read) {
+        row.cells = {ListCellText(slFNView("title", set)), ListCellText(slFNView("version", set)),
+                     ListCellText(CategoryText(categories, slFNView("CategoryID", set))),
+                     ListCellText(ShownCode(slFN("RegKey", set))),
+                     ListCellText(slFNView("Comments", set))};
+        ExpiryLook look = ExpiryLookOf(slFN("ExpireDate", set), TodayDayNumber());
+        row.rgb = look.rgb;
+        row.tip = std::move(look.tip);
+    }
+    slCloseSet(set);
+    return read;
+}
+
+// Every licence's text of a column for a sort, matched to the listed rows by
+// number: the whole table is read, which costs less than the search that
+// chose the rows.
+bool ReadSortColumn(const CategoryMap& categories, int column, const std::vector<long long>& listed,
+                    const EzPutText& put) {
+    if (!slIsOpen() || column < 0 || column >= static_cast<int>(std::size(kSortedColumns))) {
+        return false;
+    }
+    std::vector<std::pair<long long, std::size_t>> places(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        places[i] = {listed[i], i};
+    }
+    std::sort(places.begin(), places.end());
+    const int set = slGetUnusedSetNumber();
+    bool read = slSel(FillStatement(std::string(kEveryColumn), column, false), set, "CE") == 0;
+    std::string buffer;
+    while (read && slGetRow(set)) {
+        const long long swid = TextToLong(std::string(slFNView("SWID", set)));
+        auto at =
+            std::lower_bound(places.begin(), places.end(), std::make_pair(swid, std::size_t{0}));
+        for (; at != places.end() && at->first == swid; ++at) {
+            put(at->second, SortText(column, slFNView("sorted", set), categories, buffer));
+        }
+    }
+    read = read && slSetFailure(set) == 0;
+    slCloseSet(set);
+    return read;
+}
+
+// Lists the rows of an open result set (from FillStatement), those whose
+// expiry date `keep` accepts when it is given, sorted as the header shows;
+// returns how many, or -1 when the rows or the categories could not be read to
+// their end.
+int ListRows(int set, const ExpiryFilter& keep = {}) {
+    auto found = CategoryNames();
     if (!found) {
         return -1;
     }
-    const auto& categories = *found;
-    const long today = TodayDayNumber();
-    int count = 0;
+    const auto categories = std::make_shared<const CategoryMap>(std::move(*found));
+    const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    EzListSource source;
+    source.row = [categories](long long swid, EzListRow& row) {
+        return ReadListRow(*categories, swid, row);
+    };
+    source.column = [categories](int sorted, const std::vector<long long>& listed,
+                                 const EzPutText& put) {
+        return ReadSortColumn(*categories, sorted, listed, put);
+    };
+    EzListFill fill(kMainForm, mainid::kLicenceList, std::move(source), column,
+                    static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection)));
+    std::string buffer;
     while (slGetRow(set)) {
-        const std::string expires = slFN("ExpireDate", set);
-        if (keep && !keep(expires)) {
+        if (keep && !keep(slFN("ExpireDate", set))) {
             continue;
         }
-        const long long swid = TextToLong(slFN("SWID", set));
-        // Built in place: a list of braces would copy every cell once more.
-        std::vector<std::string> cells;
-        cells.reserve(5);
-        cells.push_back(ListCellText(slFN("title", set)));
-        cells.push_back(ListCellText(slFN("version", set)));
-        cells.push_back(ListCellText(CategoryText(categories, slFN("CategoryID", set))));
-        cells.push_back(ListCellText(ShownCode(slFN("RegKey", set))));
-        cells.push_back(ListCellText(slFN("Comments", set)));
-        const int row = EZ_LVADDROW(kMainForm, mainid::kLicenceList, cells, swid);
-        MarkExpiryOfRow(row, expires, today);
-        ++count;
+        fill.add(TextToLong(std::string(slFNView("SWID", set))),
+                 SortText(column, slFNView("sorted", set), *categories, buffer));
     }
-    return slSetFailure(set) == 0 ? count : -1;
+    if (slSetFailure(set) != 0) {
+        return -1;
+    }
+    return fill.finish();
 }
 
 // A list that could not be read whole is not shown as if it were all there is.
@@ -208,12 +310,14 @@ void FillLicenceList(int /*mode*/) {
 
     int count = -1;
     slCloseSet(4);
-    const int result = categoryId.empty()
-                           ? slSel(ListStatement("SELECT * FROM licenses"), 4, "CE")
-                           : slSelBind(ListStatement("SELECT * FROM licenses WHERE CategoryID = ?"),
-                                       4, {slBuildBindDat(categoryId)}, "CE");
+    const int result =
+        categoryId.empty()
+            ? slSel(FillStatement("SELECT * FROM licenses", ListColumn(column), false), 4, "CE")
+            : slSelBind(FillStatement("SELECT * FROM licenses WHERE CategoryID = ?",
+                                      ListColumn(column), false),
+                        4, {slBuildBindDat(categoryId)}, "CE");
     if (result == 0) {
-        count = AppendRows(4);
+        count = ListRows(4);
     }
     slCloseSet(4);
     if (count < 0) {
@@ -436,8 +540,10 @@ int ListLicences(const std::string& statement, const std::vector<SlBound>& value
     slCloseSet(3);
     const int set = slGetUnusedSetNumber();
     int count = -1;
-    if (slSelBind(ListStatement(statement), set, values, "CE") == 0) {
-        count = AppendRows(set, keep);
+    const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    if (slSelBind(FillStatement(statement, column, static_cast<bool>(keep)), set, values, "CE") ==
+        0) {
+        count = ListRows(set, keep);
     }
     slCloseSet(set);
     if (count < 0) {
@@ -449,14 +555,9 @@ int ListLicences(const std::string& statement, const std::vector<SlBound>& value
 }
 
 std::string ListCellText(std::string_view stored) {
-    std::string_view line = stored.substr(0, stored.find_first_of("\r\n"));
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (StartsUtf8Character(line[i]) && ++characters > kListCellCharacters) {
-            return std::string(line.substr(0, i)) + "...";
-        }
-    }
-    return std::string(line);
+    bool cut = false;
+    const std::string_view part = CellPart(stored, cut);
+    return cut ? std::string(part) + "..." : std::string(part);
 }
 
 void SortLicenceList(int column) {

@@ -5,6 +5,10 @@
 // hundred thousand rows costs a few allocations, and only the rows on screen
 // are ever turned into display text. Rows added in a run reach the view as one
 // insertion; sorting reorders a vector of row numbers.
+//
+// A list filled from a source (EzListFill) holds no cell at all: only each
+// row's hidden number and place. The rows the view draws are read from the
+// source and kept for a few screens; a sort asks the source for one column.
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -18,6 +22,7 @@
 #include <unordered_map>
 
 #include "ui/ez_internal.h"
+#include "ui/ez_list_source.h"
 #include "ui/ez_text.h"
 #include "util/byte_buffer.h"
 
@@ -59,6 +64,79 @@ std::vector<ColumnSpec> parseColumns(const QString& format) {
     return columns;
 }
 
+// The case-folded text of one column for every stored row, computed once
+// per sort, as UTF-8 in one arena. Rows compare by their first eight key
+// bytes as a number, and by the whole key only when those are equal.
+class SortKeys {
+  public:
+    struct Entry {
+        std::uint64_t prefix;
+        std::uint32_t stored;
+    };
+
+    explicit SortKeys(size_t rows = 0) : starts_(rows, 0), lengths_(rows, 0) {}
+
+    // The text of a stored row, in any order; rows never put compare as "".
+    void put(size_t stored, std::string_view text) {
+        if (stored >= starts_.size()) {
+            starts_.resize(stored + 1, 0);
+            lengths_.resize(stored + 1, 0);
+        }
+        starts_[stored] = arena_.size();
+        appendFolded(text);
+        lengths_[stored] = std::uint32_t(arena_.size() - starts_[stored]);
+    }
+
+    std::vector<Entry> entries(const std::vector<std::uint32_t>& order) const {
+        std::vector<Entry> out;
+        out.reserve(order.size());
+        for (std::uint32_t stored : order)
+            out.push_back({prefix(key(stored)), stored});
+        return out;
+    }
+
+    bool less(const Entry& a, const Entry& b) const {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return key(a.stored) < key(b.stored);
+    }
+
+  private:
+    std::string_view key(std::uint32_t stored) const {
+        return std::string_view(arena_).substr(starts_[stored], lengths_[stored]);
+    }
+
+    // Big-endian, zero-padded: numbers order as the bytes do.
+    static std::uint64_t prefix(std::string_view key) {
+        std::uint64_t value = 0;
+        for (size_t i = 0; i < 8; ++i)
+            value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return value;
+    }
+
+    void appendFolded(std::string_view text) {
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii) {
+            // Letters first without their accents (Ségolène before Sublime),
+            // then the accents decide between texts otherwise alike.
+            std::string bare;
+            EZ_FOLDTEXT(text, bare);
+            arena_ += bare;
+            arena_ += '\x01';
+            arena_ +=
+                QString::fromUtf8(text.data(), qsizetype(text.size())).toCaseFolded().toStdString();
+            return;
+        }
+        for (char c : text)
+            arena_ += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+
+    std::string arena_;
+    std::vector<size_t> starts_;
+    std::vector<std::uint32_t> lengths_;
+};
+
 // The rows of one list view. Rows are stored in the order they were added;
 // `order_` maps a shown row to its stored row.
 class ListModel : public QAbstractTableModel {
@@ -76,6 +154,35 @@ class ListModel : public QAbstractTableModel {
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : columns_;
+    }
+
+    // A list filled from a source: its rows, already sorted by `keys`.
+    void setRows(std::vector<long long> hidden, EzListSource source, const SortKeys& keys,
+                 int column, bool descending) {
+        beginResetModel();
+        looks_.clear();
+        arena_.release();
+        cellEnds_ = {};
+        read_.clear();
+        rowsRead_ = 0;
+        hidden_ = std::move(hidden);
+        source_ = std::move(source);
+        lazy_ = true;
+        order_ = sortedOrder(keys, identityOrder(), descending);
+        sortedColumn_ = column;
+        sortedDescending_ = descending;
+        shown_ = rows();
+        endResetModel();
+    }
+
+    bool filledFromSource() const { return lazy_; }
+    int rowsRead() const { return rowsRead_; }
+
+    // Every row is read again when it is next drawn.
+    void forgetReadRows() {
+        read_.clear();
+        if (shown_ > 0)
+            emit dataChanged(index(0, 0), index(shown_ - 1, columns_ - 1));
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -132,8 +239,11 @@ class ListModel : public QAbstractTableModel {
 
     int rows() const { return int(order_.size()); }
 
-    // Stores the row; the view learns of it with the next flush().
+    // Stores the row; the view learns of it with the next flush(). A list
+    // filled from a source starts afresh.
     int append(const std::vector<std::string>& cells, long long hidden) {
+        if (lazy_)
+            clear();
         const auto stored = static_cast<std::uint32_t>(hidden_.size());
         const size_t count = std::min(cells.size(), size_t(columns_));
         for (int c = 0; c < columns_; ++c) {
@@ -168,6 +278,11 @@ class ListModel : public QAbstractTableModel {
         cellEnds_ = {};
         hidden_ = {};
         order_ = {};
+        read_.clear();
+        source_ = {};
+        lazy_ = false;
+        rowsRead_ = 0;
+        sortedColumn_ = -1;
         shown_ = 0;
         endResetModel();
     }
@@ -201,18 +316,29 @@ class ListModel : public QAbstractTableModel {
         return -1;
     }
 
-    // Stable: rows that compare equal keep their order in either direction.
+    // Stable: rows that compare equal keep their order in either direction. A
+    // list from a source is sorted again only for another column or direction
+    // (its rows change only with a new fill, which comes sorted).
     void sortByColumn(int column, bool descending) {
         flush();
-        const SortKeys keys(*this, column);
-        std::vector<SortKeys::Entry> entries = keys.entries(order_);
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&keys, descending](const SortKeys::Entry& a, const SortKeys::Entry& b) {
-                             return descending ? keys.less(b, a) : keys.less(a, b);
-                         });
-        std::vector<std::uint32_t> sorted(entries.size());
-        for (size_t row = 0; row < entries.size(); ++row)
-            sorted[row] = entries[row].stored;
+        if (lazy_ && column == sortedColumn_ && descending == sortedDescending_)
+            return;
+        SortKeys keys(hidden_.size());
+        if (lazy_) {
+            const bool read =
+                source_.column &&
+                source_.column(column, hidden_, [&keys](size_t index, std::string_view text) {
+                    keys.put(index, text);
+                });
+            if (!read)
+                return;
+        } else {
+            for (size_t stored = 0; stored < hidden_.size(); ++stored)
+                keys.put(stored, storedCell(std::uint32_t(stored), column));
+        }
+        std::vector<std::uint32_t> sorted = sortedOrder(keys, order_, descending);
+        sortedColumn_ = column;
+        sortedDescending_ = descending;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         movePersistentRows(sorted);
         order_ = std::move(sorted);
@@ -226,10 +352,48 @@ class ListModel : public QAbstractTableModel {
     };
 
     const RowLook* lookOf(int row) const {
-        if (looks_.empty() || row < 0 || row >= rows())
+        if (row < 0 || row >= rows())
             return nullptr;
-        const auto found = looks_.find(order_[size_t(row)]);
-        return found == looks_.end() ? nullptr : &found->second;
+        const std::uint32_t stored = order_[size_t(row)];
+        if (!looks_.empty()) {
+            const auto found = looks_.find(stored);
+            if (found != looks_.end())
+                return &found->second;
+        }
+        return lazy_ ? &readRow(stored).look : nullptr;
+    }
+
+    // A row of a list from a source, read when first needed. The rows kept
+    // are forgotten all at once when they exceed a few screens.
+    struct ReadRow {
+        std::vector<std::string> cells;
+        RowLook look;
+    };
+    static constexpr size_t kRowsKept = 2048;
+
+    const ReadRow& readRow(std::uint32_t stored) const {
+        const auto found = read_.find(stored);
+        if (found != read_.end())
+            return found->second;
+        if (read_.size() >= kRowsKept)
+            read_.clear();
+        EzListRow row;
+        ++rowsRead_;
+        if (!source_.row || !source_.row(hidden_[stored], row))
+            row = {};
+        ReadRow& kept = read_[stored];
+        kept.cells = std::move(row.cells);
+        if (row.rgb >= 0)
+            kept.look.colour = QColor(QRgb(row.rgb & 0xFFFFFF));
+        kept.look.tip = qs(row.tip);
+        return kept;
+    }
+
+    std::vector<std::uint32_t> identityOrder() const {
+        std::vector<std::uint32_t> order(hidden_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = std::uint32_t(i);
+        return order;
     }
 
     // A colour meant for a light background keeps its hue on a dark one but is
@@ -244,77 +408,26 @@ class ListModel : public QAbstractTableModel {
         return QColor::fromHslF(hue, saturation, std::max(lightness, 0.72f));
     }
 
-    // The case-folded text of one column for every stored row, computed once
-    // per sort, as UTF-8 in one arena. Rows compare by their first eight key
-    // bytes as a number, and by the whole key only when those are equal.
-    class SortKeys {
-      public:
-        struct Entry {
-            std::uint64_t prefix;
-            std::uint32_t stored;
-        };
-
-        SortKeys(const ListModel& model, int column) : starts_(model.hidden_.size() + 1, 0) {
-            for (size_t stored = 0; stored < model.hidden_.size(); ++stored) {
-                starts_[stored] = arena_.size();
-                appendFolded(model.storedCell(std::uint32_t(stored), column));
-            }
-            starts_.back() = arena_.size();
-        }
-
-        std::vector<Entry> entries(const std::vector<std::uint32_t>& order) const {
-            std::vector<Entry> out;
-            out.reserve(order.size());
-            for (std::uint32_t stored : order)
-                out.push_back({prefix(key(stored)), stored});
-            return out;
-        }
-
-        bool less(const Entry& a, const Entry& b) const {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            return key(a.stored) < key(b.stored);
-        }
-
-      private:
-        std::string_view key(std::uint32_t stored) const {
-            return std::string_view(arena_).substr(starts_[stored],
-                                                   starts_[stored + 1] - starts_[stored]);
-        }
-
-        // Big-endian, zero-padded: numbers order as the bytes do.
-        static std::uint64_t prefix(std::string_view key) {
-            std::uint64_t value = 0;
-            for (size_t i = 0; i < 8; ++i)
-                value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-            return value;
-        }
-
-        void appendFolded(std::string_view text) {
-            const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x80;
-            });
-            if (!ascii) {
-                // Letters first without their accents (Ségolène before Sublime),
-                // then the accents decide between texts otherwise alike.
-                std::string bare;
-                EZ_FOLDTEXT(text, bare);
-                arena_ += bare;
-                arena_ += '\x01';
-                arena_ += QString::fromUtf8(text.data(), qsizetype(text.size()))
-                              .toCaseFolded()
-                              .toStdString();
-                return;
-            }
-            for (char c : text)
-                arena_ += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-        }
-
-        std::string arena_;
-        std::vector<size_t> starts_;
-    };
+    std::vector<std::uint32_t> sortedOrder(const SortKeys& keys,
+                                           const std::vector<std::uint32_t>& order,
+                                           bool descending) const {
+        std::vector<SortKeys::Entry> entries = keys.entries(order);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&keys, descending](const SortKeys::Entry& a, const SortKeys::Entry& b) {
+                             return descending ? keys.less(b, a) : keys.less(a, b);
+                         });
+        std::vector<std::uint32_t> sorted(entries.size());
+        for (size_t row = 0; row < entries.size(); ++row)
+            sorted[row] = entries[row].stored;
+        return sorted;
+    }
 
     std::string_view storedCell(std::uint32_t stored, int column) const {
+        if (lazy_) {
+            const ReadRow& row = readRow(stored);
+            return size_t(column) < row.cells.size() ? std::string_view(row.cells[size_t(column)])
+                                                     : std::string_view();
+        }
         const size_t at = size_t(stored) * size_t(columns_) + size_t(column);
         const size_t start = at == 0 ? 0 : cellEnds_[at - 1];
         return arena_.view().substr(start, cellEnds_[at] - start);
@@ -369,6 +482,13 @@ class ListModel : public QAbstractTableModel {
     std::vector<std::uint32_t> order_;
     int shown_ = 0;  // rows the view has been told of
     bool flushQueued_ = false;
+    // Filled from a source: the rows read and kept, the column sorted by.
+    bool lazy_ = false;
+    EzListSource source_;
+    mutable std::unordered_map<std::uint32_t, ReadRow> read_;
+    mutable int rowsRead_ = 0;
+    int sortedColumn_ = -1;
+    bool sortedDescending_ = false;
     std::unordered_map<std::uint32_t, RowLook> looks_;  // by stored row; few rows have one
 };
 
@@ -685,4 +805,54 @@ std::string EZ_LVGETCELLTIP(const std::string& form, int id, int row, int col) {
     if (!model || row < 0 || row >= model->rows() || col < 0 || col >= model->columnCount())
         return {};
     return ss(model->tooltip(row, col));
+}
+
+struct EzListFill::Impl {
+    std::string form;
+    int id = 0;
+    EzListSource source;
+    int column = -1;
+    bool descending = false;
+    std::vector<long long> hidden;
+    SortKeys keys;
+};
+
+EzListFill::EzListFill(const std::string& form, int id, EzListSource source, int sortColumn,
+                       int sortDir)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->form = form;
+    impl_->id = id;
+    impl_->source = std::move(source);
+    impl_->column = sortColumn;
+    impl_->descending = sortDir == 1;
+}
+
+EzListFill::~EzListFill() = default;
+
+void EzListFill::add(long long hidden, std::string_view sortText) {
+    impl_->keys.put(impl_->hidden.size(), sortText);
+    impl_->hidden.push_back(hidden);
+}
+
+int EzListFill::finish() {
+    const int count = int(impl_->hidden.size());
+    Control* control = findControl(impl_->form, impl_->id);
+    ListModel* model = modelOf(control);
+    if (!model)
+        return count;
+    control->clickedRow = -1;
+    model->setRows(std::move(impl_->hidden), std::move(impl_->source), impl_->keys, impl_->column,
+                   impl_->descending);
+    impl_->keys = SortKeys();
+    return count;
+}
+
+int EZ_LVROWSREAD(const std::string& form, int id) {
+    ListModel* model = modelOf(form, id);
+    return model ? model->rowsRead() : 0;
+}
+
+void EZ_LVREREAD(const std::string& form, int id) {
+    if (ListModel* model = modelOf(form, id))
+        model->forgetReadRows();
 }

@@ -115,8 +115,11 @@ TEST_F(ClipboardTest, RightClickOnARowWithoutACodeDoesNothing) {
 
 TEST_F(ClipboardTest, RightClickOnARowDeletedMeanwhileDoesNothing) {
     const long long gone = AddCoded("Gone", "GONE-1");
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, 0));
+    const int row = RowOf("Gone");  // the row is drawn, then another copy deletes it
+    ASSERT_GE(row, 0);
     ASSERT_EQ(slExe("DELETE FROM licenses WHERE SWID = " + std::to_string(gone), "E"), 0);
-    RightClick("Gone");  // the list still shows it
+    ASSERT_TRUE(user.rowRightClick(kMainForm, kLicenceList, row));  // the list still shows it
     EXPECT_EQ(EZ_GETCLIPBOARD(), "before");
     EXPECT_TRUE(Dialogs().raised().empty());
 }

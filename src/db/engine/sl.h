@@ -34,6 +34,8 @@ int slSetFailure(int set);
 // The value of a column of the current row, by name without regard to case;
 // NULL and unknown columns give an empty text; blobs are returned byte for byte.
 std::string slFN(const std::string& column, int set);
+// The same without a copy: valid until the set's next row or its close.
+std::string_view slFNView(const std::string& column, int set);
 void slCloseSet(int set);
 // A set number above the fixed ones (1-5) that is not in use; it stays taken
 // until slCloseSet (or until the database is closed).

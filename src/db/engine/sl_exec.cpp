@@ -72,7 +72,7 @@ int RunToEnd(sqlite3_stmt* statement) {
     return SQLITE_OK;
 }
 
-std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
     // The type must be read before any conversion; numbers come back in
     // SQLite's own text form.
     const int type = sqlite3_column_type(statement, column);
@@ -89,7 +89,11 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
     if (!data || size <= 0) {
         return {};
     }
-    return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+    return std::string_view(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+    return std::string(ColumnView(statement, column));
 }
 
 }  // namespace sl_detail

@@ -210,6 +210,15 @@ std::string slFN(const std::string& column, int set) {
     return ColumnBytes(entry->statement.get(), index);
 }
 
+std::string_view slFNView(const std::string& column, int set) {
+    ResultSet* entry = Connection() ? OpenSet(set) : nullptr;
+    if (!entry || !entry->onRow) {
+        return {};
+    }
+    const int index = ColumnIndex(set, entry->statement.get(), column);
+    return index < 0 ? std::string_view() : ColumnView(entry->statement.get(), index);
+}
+
 void slCloseSet(int set) {
     Sets().erase(set);
     NameCache().erase(set);

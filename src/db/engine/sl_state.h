@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/engine/sl.h"
@@ -59,6 +60,8 @@ int BindAll(sqlite3_stmt* statement, const std::vector<SlBound>& values,
 int RunToEnd(sqlite3_stmt* statement);
 // The value of a column of the current row as bytes; NULL gives "".
 std::string ColumnBytes(sqlite3_stmt* statement, int column);
+// The same bytes in the engine's own memory, until the statement moves on.
+std::string_view ColumnView(sqlite3_stmt* statement, int column);
 
 // Every connection overwrites deleted content with zeros, so a value that was
 // replaced (a code enciphered under another key, a code now enciphered) does
