@@ -491,25 +491,31 @@ std::string SqlLiteral(const std::string& text) {
 
 // The program's search statement with its bound patterns written in: "?n" is
 // the n-th pattern.
+// The columns the list shows, as the shell reads them.
+constexpr const char* kShellListColumns = "SWID, title, version, CategoryID, RegKey, Comments";
+
+// The search as the shell can run it: every word in one of the eleven searched
+// columns, by SQLite's own LIKE (which ignores the case of ASCII letters only;
+// the program's search also ignores accents and the case of every script).
 std::string SearchSqlWithLiterals(const std::string& text) {
-    const std::string sql = BuildSearchSql(text);
-    const std::vector<std::string> patterns = SearchPatterns(text);
-    std::string written;
-    for (std::string::size_type at = 0; at < sql.size();) {
-        const auto mark = sql.find('?', at);
-        if (mark == std::string::npos) {
-            written += sql.substr(at);
-            break;
+    static constexpr const char* kSearched[] = {
+        "title",       "version",        "InstOnDevice",   "OrderNumber",
+        "Seller_Info", "Seller_Website", "Comments",       "RegKey",
+        "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
+    std::string sql = "SELECT " + std::string(kShellListColumns) + " FROM licenses WHERE ";
+    bool firstWord = true;
+    for (const std::string& pattern : SearchPatterns(text)) {
+        sql += firstWord ? "(" : " AND (";
+        firstWord = false;
+        bool firstColumn = true;
+        for (const char* column : kSearched) {
+            sql += (firstColumn ? "" : " OR ") + std::string(column) + " LIKE " +
+                   SqlLiteral(pattern) + " ESCAPE '\\'";
+            firstColumn = false;
         }
-        written += sql.substr(at, mark - at);
-        auto end = mark + 1;
-        while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') {
-            ++end;
-        }
-        written += SqlLiteral(patterns.at(std::stoul(sql.substr(mark + 1, end - mark - 1)) - 1));
-        at = end;
+        sql += ")";
     }
-    return written;
+    return sql;
 }
 
 // The shell's own measure of the statements, without its start: sqlite3 reads
@@ -604,7 +610,8 @@ void TimeShell(benchmark::State& state, const std::string& path, const std::stri
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-constexpr const char* kListQuery = "SELECT * FROM categories; SELECT * FROM licenses;";
+const std::string kListQuery =
+    std::string("SELECT * FROM categories; SELECT ") + kShellListColumns + " FROM licenses;";
 
 void BM_ListRefresh_SqliteShell(benchmark::State& state) {
     TimeShell(state, CataloguePath(), kListQuery);

@@ -108,8 +108,22 @@ bool MakeEmptyCatalogue(const std::string& path) {
 }
 
 // Watches the X server for the first top-level window mapped.
+// One connection serves the whole run: the server refuses new clients after a
+// burst of short-lived ones.
 class MapWatch {
   public:
+    static MapWatch& Shared() {
+        static MapWatch watch;
+        return watch;
+    }
+
+    // Forgets the events of earlier starts.
+    void reset() {
+        if (display_) {
+            XSync(display_, True);
+        }
+    }
+
     MapWatch() : display_(XOpenDisplay(nullptr)) {
         if (display_) {
             XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
@@ -235,10 +249,11 @@ class StartedProgram {
 // One start, timed until its first window is mapped; -1 when it failed.
 double TimeStart(const std::vector<std::string>& argv, const ScratchHome& home,
                  StartedProgram** kept = nullptr) {
-    MapWatch watch;
+    MapWatch& watch = MapWatch::Shared();
     if (!watch.ok()) {
         return -1;
     }
+    watch.reset();
     const auto start = Clock::now();
     auto* program = new StartedProgram(argv, home.environment());
     const double seconds = program->ok() ? watch.waitForMap(start) : -1;
@@ -252,7 +267,7 @@ double TimeStart(const std::vector<std::string>& argv, const ScratchHome& home,
 
 bool HaveDisplay(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
-    if (display && *display && MapWatch().ok()) {
+    if (display && *display && MapWatch::Shared().ok()) {
         return true;
     }
     state.SkipWithError("needs an X display: run the benchmarks under xvfb-run");

@@ -36,6 +36,9 @@ int lastTip = 0;
 // The user has been told that the list cannot be read, and no list was read
 // whole since.
 bool damageReported = false;
+// Refreshes are held (start-up), and one was asked for meanwhile.
+bool refreshesHeld = false;
+bool refreshDue = false;
 
 constexpr const char* kUnknownCategory = "Undefinded";
 // More words than this are refused: each is one bound value of the statement.
@@ -293,7 +296,19 @@ std::mt19937& Random() {
 }
 }  // namespace
 
+void HoldListRefreshes(bool hold) {
+    refreshesHeld = hold;
+    if (!hold && refreshDue) {
+        refreshDue = false;
+        FillLicenceList();
+    }
+}
+
 void FillLicenceList(int /*mode*/) {
+    if (refreshesHeld) {
+        refreshDue = true;
+        return;
+    }
     const int selected = EZ_LVNEXTSELECTED(kMainForm, mainid::kLicenceList, -1);
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
     if (!slIsOpen()) {
@@ -639,6 +654,8 @@ void ForgetSearchedCodes() {
 }
 
 void ResetListState() {
+    refreshesHeld = false;
+    refreshDue = false;
     lastSortColumn = 0;
     lastSortDirection = 0;
     lastTip = 0;

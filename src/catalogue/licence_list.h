@@ -14,6 +14,11 @@
 // callers pass does not change what is shown.
 void FillLicenceList(int mode = 0);
 
+// While held, a refresh only notes that the list is due; the release refreshes
+// it once when it is. Start-up holds the refreshes while the window is built, so
+// the window is shown before a long list is read.
+void HoldListRefreshes(bool hold);
+
 // The search button: lists the rows containing every word of the search text.
 void RunSearch();
 

@@ -15,6 +15,7 @@
 #include "base/platform_paths.h"
 #include "base/safe_file.h"
 #include "catalogue/expiry_watch.h"
+#include "catalogue/licence_list.h"
 #include "catalogue/main_window.h"
 #include "catalogue/open_database.h"
 #include "catalogue/writable_check.h"
@@ -292,8 +293,11 @@ void StartUpOn(const std::string& catalogue) {
         slClose();
         return;
     }
+    // The window is shown first; a long list is read once it is up.
+    HoldListRefreshes(true);
     CreateMainWindow("");
     EZ_DOEVENTS(255);
+    HoldListRefreshes(false);
     if (EZ_ISFORM(kLoginForm)) {
         EZ_UNLOADFORM(kLoginForm);
     }

@@ -9,6 +9,8 @@
 // A list filled from a source (EzListFill) holds no cell at all: only each
 // row's hidden number and place. The rows the view draws are read from the
 // source and kept for a few screens; a sort asks the source for one column.
+#include <malloc.h>
+
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -492,6 +494,14 @@ class ListModel : public QAbstractTableModel {
     std::unordered_map<std::uint32_t, RowLook> looks_;  // by stored row; few rows have one
 };
 
+// After a sort of a long list the keys' memory goes back to the system: in the
+// heap it would stay counted against the program as long as it runs.
+constexpr int kRowsWorthTrimming = 50000;
+void returnSortMemory(int rows) {
+    if (rows >= kRowsWorthTrimming)
+        malloc_trim(0);
+}
+
 QTreeView* viewOf(Control* c) {
     return c && c->kind == Kind::ListView ? qobject_cast<QTreeView*>(c->widget.data()) : nullptr;
 }
@@ -771,6 +781,7 @@ void EZ_LVSORT(const std::string& form, int id, int col, int dir) {
     if (!model || col < 0 || col >= model->columnCount())
         return;
     model->sortByColumn(col, dir == 1);
+    returnSortMemory(model->rows());
     QHeaderView* header = viewOf(findControl(form, id))->header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(col, dir == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -844,6 +855,7 @@ int EzListFill::finish() {
     model->setRows(std::move(impl_->hidden), std::move(impl_->source), impl_->keys, impl_->column,
                    impl_->descending);
     impl_->keys = SortKeys();
+    returnSortMemory(count);
     return count;
 }
 

@@ -1,0 +1,104 @@
+// A long catalogue's list reads only the rows it draws: it keeps the number of
+// every listed licence, and a row's cells come from the catalogue when the
+// view shows the row. Sorting reads one column, not the rows.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "catalogue/catalogue_fixture.h"
+#include "ui/ez_list_source.h"
+
+namespace {
+
+using namespace mainid;
+
+constexpr int kLicences = 10000;
+// Far more than a screen of rows and far fewer than the list.
+constexpr int kFewRows = 300;
+
+std::string TitleOf(int n) {
+    char title[32];
+    std::snprintf(title, sizeof title, "Licence %05d", n);
+    return title;
+}
+
+class LongListTest : public CatalogueTest {
+  protected:
+    // Titles in the reverse order of their numbers; every hundredth licence has
+    // expired.
+    void StartOnLongCatalogue() {
+        std::filesystem::create_directories(DataFolder());
+        MakeCatalogue(DatabasePath());
+        ASSERT_EQ(slOpen(DatabasePath()), 0);
+        ASSERT_EQ(slBegin(), 0);
+        for (int n = kLicences; n >= 1; --n) {
+            ASSERT_EQ(slExeBind("INSERT INTO licenses (title, version, CategoryID, RegKey, "
+                                "ExpireDate) VALUES (?, ?, '1', ?, ?)",
+                                {slBuildBindDat(TitleOf(n)), slBuildBindDat(std::to_string(n % 7)),
+                                 slBuildBindDat("CODE-" + std::to_string(n)),
+                                 slBuildBindDat(n % 100 == 0 ? "20100101" : "")},
+                                "E"),
+                      0)
+                << slGetError();
+        }
+        ASSERT_EQ(slCommit(), 0);
+        slClose();
+        StartProgram();
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+        EZ_DOEVENTS(255);
+    }
+    static int RowsRead() { return EZ_LVROWSREAD(kMainForm, kLicenceList); }
+    static std::string Cell(int row, int column) {
+        return EZ_LVGETCELL(kMainForm, kLicenceList, row, column);
+    }
+};
+
+TEST_F(LongListTest, OnlyTheRowsShownAreReadAndSortingReadsNoRow) {
+    StartOnLongCatalogue();
+    ASSERT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), kLicences);
+    EXPECT_GT(RowsRead(), 0) << "the rows drawn come from the catalogue";
+    EXPECT_LT(RowsRead(), kFewRows) << "the list read rows it did not draw";
+
+    // The end of the list: its rows are read, not those before them.
+    const int before = RowsRead();
+    EZ_LVENSUREVISIBLE(kMainForm, kLicenceList, kLicences - 1);
+    EZ_DOEVENTS(255);
+    EXPECT_EQ(Cell(kLicences - 1, 0), TitleOf(kLicences));
+    EXPECT_LT(RowsRead() - before, kFewRows);
+
+    // Sorted by title, then back the other way: each row read is shown.
+    ASSERT_TRUE(user.headerClick(kMainForm, kLicenceList, 0));
+    EZ_DOEVENTS(255);
+    EXPECT_EQ(Cell(0, 0), TitleOf(kLicences));
+    EXPECT_EQ(Cell(kLicences - 1, 0), TitleOf(1));
+    EXPECT_LT(RowsRead(), 3 * kFewRows) << "a sort read the rows, not the column";
+
+    // The marks and the hidden numbers stay with their rows through the sort.
+    const int row = EZ_LVFINDHIDDEN(kMainForm, kLicenceList,
+                                    Number("SELECT SWID FROM licenses WHERE title = '" +
+                                           TitleOf(500) + "'"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(row, 0), TitleOf(500));
+    EXPECT_EQ(Cell(row, 3), "CODE-500");
+    EXPECT_NE(EZ_LVGETROWCOLOR(kMainForm, kLicenceList, row), -1) << "expired, marked";
+    EXPECT_EQ(EZ_LVGETROWCOLOR(kMainForm, kLicenceList, row + 1), -1);
+    EXPECT_NE(EZ_LVGETCELLTIP(kMainForm, kLicenceList, row, 0).find("Expired on"),
+              std::string::npos);
+}
+
+// A row changed by another copy shows its new cells once the list reads it
+// again; the list itself keeps its rows.
+TEST_F(LongListTest, ARowReadAgainShowsWhatIsStoredNow) {
+    StartOnLongCatalogue();
+    const int row = 0;
+    const std::string title = Cell(row, 0);
+    ASSERT_FALSE(title.empty());
+    ASSERT_EQ(slExe("UPDATE licenses SET version = 'changed' WHERE title = '" + title + "'", "E"),
+              0);
+    EXPECT_NE(Cell(row, 1), "changed") << "a drawn row is kept until it is read again";
+    EZ_LVREREAD(kMainForm, kLicenceList);
+    EXPECT_EQ(Cell(row, 1), "changed");
+    EXPECT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), kLicences);
+}
+
+}  // namespace
