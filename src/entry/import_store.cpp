@@ -172,24 +172,26 @@ bool BeginUnderTheSameKey(ImportStoreResult& result) {
     return true;
 }
 
-// The engine sorts in memory as large as its page cache and writes what does
-// not fit to a temporary file. While the title index is built, the cache may
-// grow to hold every title, and is put back as it was afterwards.
-class SortInMemory {
+// While licences are imported the engine's page cache may grow (to 64 MiB,
+// taken only as used), and is put back as it was afterwards: the pages written
+// stay in memory until the commit instead of going to the file and being read
+// back to build the title index, and that index's sort, which the engine keeps
+// in memory as large as the cache, writes no temporary file.
+class ImportCache {
   public:
-    SortInMemory() : previous_(slSelStr("PRAGMA cache_size")) {
-        constexpr const char* kSortCacheKiB = "-65536";  // 64 MiB at most, taken as used
+    ImportCache() : previous_(slSelStr("PRAGMA cache_size")) {
+        constexpr const char* kImportCacheKiB = "-65536";
         if (!previous_.empty()) {
-            slExe(std::string("PRAGMA cache_size = ") + kSortCacheKiB);
+            slExe(std::string("PRAGMA cache_size = ") + kImportCacheKiB);
         }
     }
-    ~SortInMemory() {
+    ~ImportCache() {
         if (!previous_.empty()) {
             slExe("PRAGMA cache_size = " + previous_);
         }
     }
-    SortInMemory(const SortInMemory&) = delete;
-    SortInMemory& operator=(const SortInMemory&) = delete;
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
 
   private:
     std::string previous_;
@@ -226,7 +228,6 @@ class TitleIndexDuringImport {
         if (!dropped_) {
             return true;
         }
-        const SortInMemory sort;
         if (slExe(kTitleIndexSql, "E") != 0) {
             ReportSqlError(kTitleIndexSql);
             return false;
@@ -262,6 +263,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
                                      const ImportStoreHooks& hooks) {
     ImportStoreResult result;
     LicenceWriter writer(plainFile);
+    const ImportCache cache;
     TitleIndexDuringImport titleIndex(records.size());
     if (!BeginUnderTheSameKey(result)) {
         return result;
