@@ -100,8 +100,8 @@ void DesignPasswordColumn() {
 }
 
 void DesignLockTime() {
-    EZ_LABEL(prefid::kLockLabel, 3, 24.5, 30, 1.125, "Lock after minutes idle (0: never):", "");
-    EZ_TEXT(prefid::kLockMinutes, 34, 24.25, 6, 1.25, "10", "");
+    EZ_LABEL(prefid::kLockLabel, 3, 26, 30, 1.125, "Lock after minutes idle (0: never):", "");
+    EZ_TEXT(prefid::kLockMinutes, 34, 25.75, 6, 1.25, "10", "");
 }
 
 void DesignPreferencesTab() {
