@@ -30,6 +30,15 @@ constexpr int kCodeBoxes[] = {mainid::kRegKey, mainid::kKeyValue1, mainid::kKeyV
 // The boxes emptied by the lock, to be filled again after it.
 std::vector<int> emptiedBoxes;
 
+struct LockSteps {
+    LockStep hide;
+    LockStep show;
+};
+std::vector<LockSteps>& OtherWindows() {
+    static std::vector<LockSteps> steps;
+    return steps;
+}
+
 // A box set by the program, not typed: the page does not count it as a change.
 void SetQuietly(int id, const std::string& text) {
     const long unsaved = EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved);
@@ -44,6 +53,9 @@ void SetQuietly(int id, const std::string& text) {
 // stays in its box: nothing typed is lost by a lock.
 void HideCodes() {
     emptiedBoxes.clear();
+    for (const LockSteps& steps : OtherWindows()) {
+        steps.hide();
+    }
     if (!EZ_ISFORM(kMainForm)) {
         return;
     }
@@ -70,6 +82,9 @@ void HideCodes() {
 
 // The codes again, read from the page's stored record under the key given.
 void ShowCodes() {
+    for (const LockSteps& steps : OtherWindows()) {
+        steps.show();
+    }
     if (!EZ_ISFORM(kMainForm)) {
         return;
     }
@@ -185,4 +200,13 @@ void ArmIdleLock() {
         return;
     }
     EZ_SETIDLEHANDLER(static_cast<int>(minutes * kMsPerMinute), [] { LockCatalogue(); });
+}
+
+void AddLockSteps(LockStep hide, LockStep show) {
+    for (const LockSteps& steps : OtherWindows()) {
+        if (steps.hide == hide && steps.show == show) {
+            return;
+        }
+    }
+    OtherWindows().push_back({hide, show});
 }

@@ -15,3 +15,10 @@ bool CatalogueLocked();
 
 // The idle lock of the open catalogue from its protection row (0 minutes: off).
 void ArmIdleLock();
+
+// A window above the catalogue that holds secrets of its own (a password box)
+// gives the lock two steps: `hide` empties it while the catalogue locks (the
+// key is still there), `show` fills it again after the password was given. A
+// pair given twice is kept once.
+using LockStep = void (*)();
+void AddLockSteps(LockStep hide, LockStep show);

@@ -84,14 +84,14 @@ bool ReadValues(ImportRecord& record, ImportProblem& problem) {
             problem.field = ColumnCaption(column);
             return false;
         }
-        record.set(column, ymd);
+        record.replace(column, ymd);
     }
     std::string amount;
     if (!ReadImportAmount(record[ImportColumn::Amount], amount, problem.reason)) {
         problem.field = ColumnCaption(ImportColumn::Amount);
         return false;
     }
-    record.set(ImportColumn::Amount, amount);
+    record.replace(ImportColumn::Amount, amount);
     return true;
 }
 

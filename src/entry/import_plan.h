@@ -30,6 +30,17 @@ class ImportRecord {
                                                     static_cast<std::uint32_t>(value.size())};
         text_.append(value);
     }
+    // The value of a column read into its stored form (a date, an amount):
+    // written over the value as given when it is no longer, else after it.
+    void replace(ImportColumn column, std::string_view value) {
+        Span& span = spans_[static_cast<std::size_t>(column)];
+        if (value.size() > span.length) {
+            set(column, value);
+            return;
+        }
+        text_.replace(span.start, value.size(), value);
+        span.length = static_cast<std::uint32_t>(value.size());
+    }
 
   private:
     struct Span {

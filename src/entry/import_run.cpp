@@ -175,7 +175,11 @@ int RunImport() {
         EZ_SETSBTEXT(kImportForm, importid::kStatusBar, 1, "Failed to Import All Records");
         return -1;
     }
-    FillLicenceList();
+    // The main window's list shows the new licences; without that window
+    // there is no list to read them into.
+    if (EZ_ISFORM(kMainForm)) {
+        FillLicenceList();
+    }
     EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, std::to_string(count) + " Record(s) Imported");
     return 0;
 }

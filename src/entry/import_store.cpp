@@ -6,6 +6,7 @@
 #include "base/app_context.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
+#include "db/seat_tables.h"
 #include "protection/code_cipher.h"
 #include "protection/protection_stamp.h"
 
@@ -171,7 +172,84 @@ bool BeginUnderTheSameKey(ImportStoreResult& result) {
     return true;
 }
 
-bool Commit() {
+// While licences are imported the engine's page cache may grow (to 64 MiB,
+// taken only as used), and is put back as it was afterwards: the pages written
+// stay in memory until the commit instead of going to the file and being read
+// back to build the title index, and that index's sort, which the engine keeps
+// in memory as large as the cache, writes no temporary file.
+class ImportCache {
+  public:
+    ImportCache() : previous_(slSelStr("PRAGMA cache_size")) {
+        constexpr const char* kImportCacheKiB = "-65536";
+        if (!previous_.empty()) {
+            slExe(std::string("PRAGMA cache_size = ") + kImportCacheKiB);
+        }
+    }
+    ~ImportCache() {
+        if (!previous_.empty()) {
+            slExe("PRAGMA cache_size = " + previous_);
+        }
+    }
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// The index of the licences by title, while many licences are imported: one
+// insertion into it per licence reads and rewrites pages all over it, where
+// building it again once sorts every title in one pass. It is dropped inside
+// the import's transaction and made again before that transaction commits, so
+// no other reader ever sees the catalogue without it.
+class TitleIndexDuringImport {
+  public:
+    // Worth it when the file brings at least as many licences as the
+    // catalogue holds (and more than a few).
+    explicit TitleIndexDuringImport(std::size_t importing) {
+        constexpr std::size_t kFewLicences = 1000;
+        if (importing < kFewLicences ||
+            slSelStr("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = "
+                     "'LicencesByTitle'") != "1") {
+            return;
+        }
+        const std::string held = slSelStr("SELECT count(*) FROM licenses");
+        wanted_ = !held.empty() && std::stoull(held) <= importing;
+    }
+    // In the first transaction: the index goes.
+    void drop() {
+        if (wanted_ && !dropped_) {
+            dropped_ = slExe("DROP INDEX LicencesByTitle", "E") == 0;
+        }
+    }
+    // Before a commit: the index is made again; false when it could not be
+    // (reported).
+    bool restore() {
+        if (!dropped_) {
+            return true;
+        }
+        if (slExe(kTitleIndexSql, "E") != 0) {
+            ReportSqlError(kTitleIndexSql);
+            return false;
+        }
+        dropped_ = false;
+        wanted_ = false;  // once: a later transaction keeps it
+        return true;
+    }
+    // A rollback brought the index back with everything else.
+    void rolledBack() { dropped_ = false; }
+
+  private:
+    bool wanted_ = false;
+    bool dropped_ = false;
+};
+
+bool Commit(TitleIndexDuringImport& titleIndex) {
+    if (!titleIndex.restore()) {
+        slRollback();
+        titleIndex.rolledBack();
+        return false;
+    }
     if (slCommit() != 0) {
         ReportSqlError("COMMIT");
         slRollback();
@@ -185,9 +263,12 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
                                      const ImportStoreHooks& hooks) {
     ImportStoreResult result;
     LicenceWriter writer(plainFile);
+    const ImportCache cache;
+    TitleIndexDuringImport titleIndex(records.size());
     if (!BeginUnderTheSameKey(result)) {
         return result;
     }
+    titleIndex.drop();
     std::size_t done = 0;
     std::size_t storedInBatch = 0;
     for (const ImportRecord& record : records) {
@@ -197,7 +278,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
         } else {
             result.failure = slGetError();
             ++result.failed;
-            if (!Commit()) {
+            if (!Commit(titleIndex)) {
                 return result;
             }
             result.stored += storedInBatch;
@@ -211,7 +292,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
             hooks.progress(done);
         }
     }
-    if (!Commit()) {
+    if (!Commit(titleIndex)) {
         writer.forgetEntries();
         return result;
     }

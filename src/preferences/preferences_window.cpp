@@ -8,6 +8,7 @@
 #include "preferences/preferences_save.h"
 #include "preferences/server_settings.h"
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 #include "protection/password_session.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
@@ -99,8 +100,8 @@ void DesignPasswordColumn() {
 }
 
 void DesignLockTime() {
-    EZ_LABEL(prefid::kLockLabel, 3, 24.5, 30, 1.125, "Lock after minutes idle (0: never):", "");
-    EZ_TEXT(prefid::kLockMinutes, 34, 24.25, 6, 1.25, "10", "");
+    EZ_LABEL(prefid::kLockLabel, 3, 26, 30, 1.125, "Lock after minutes idle (0: never):", "");
+    EZ_TEXT(prefid::kLockMinutes, 34, 25.75, 6, 1.25, "10", "");
 }
 
 void DesignPreferencesTab() {
@@ -298,6 +299,55 @@ void LoadProtectionControls() {
     SetEnabled(prefid::kMoveProtection, CatalogueProtectionKind() == ProtectionKind::kPassword);
     EZ_SETCHECK(kPreferencesForm, prefid::kKeepOldProtection, row.keepOldProtection);
     EZ_SETTEXT(kPreferencesForm, prefid::kLockMinutes, std::to_string(row.lockMinutes));
+}
+
+namespace {
+struct LockedPasswords {
+    bool hidden = false;
+    bool typedDropped = false;  // a typed password was not kept through the lock
+};
+LockedPasswords lockedPasswords;
+
+// Empties a box that holds a password; true when what it held was typed (is
+// not `asLoaded`).
+bool EmptyPasswordBox(int id, const std::string& asLoaded, const std::string& emptied) {
+    std::string held = EZ_GETTEXT(kPreferencesForm, id);
+    const bool typed = held != asLoaded;
+    WipeText(held);
+    EZ_SETTEXT(kPreferencesForm, id, emptied);
+    return typed;
+}
+}  // namespace
+
+void HidePreferencesPasswords() {
+    lockedPasswords = LockedPasswords{};
+    if (!EZ_ISFORM(kPreferencesForm)) {
+        return;
+    }
+    lockedPasswords.hidden = true;
+    // The placeholder is no secret; it stands where a typed password stood.
+    const std::string placeholder = CatalogueHasPassword() ? kPasswordPlaceholder : "";
+    std::string server = ServerPasswordShown(App().settings.ServerPW);
+    bool typed = EmptyPasswordBox(prefid::kPassword, placeholder, placeholder);
+    typed = EmptyPasswordBox(prefid::kConfirm, "", "") || typed;
+    typed = EmptyPasswordBox(prefid::kServerPassword, server, "") || typed;
+    WipeText(server);
+    lockedPasswords.typedDropped = typed;
+}
+
+void ShowPreferencesPasswords() {
+    if (!lockedPasswords.hidden || !EZ_ISFORM(kPreferencesForm)) {
+        lockedPasswords = LockedPasswords{};
+        return;
+    }
+    std::string server = ServerPasswordShown(App().settings.ServerPW);
+    EZ_SETTEXT(kPreferencesForm, prefid::kServerPassword, server);
+    WipeText(server);
+    if (lockedPasswords.typedDropped) {
+        EZ_SETSBTEXT(kPreferencesForm, prefid::kStatusBar, 1,
+                     "The lock emptied a password typed and not saved: type it again");
+    }
+    lockedPasswords = LockedPasswords{};
 }
 
 const std::string& PreferencesCatalogue() {

@@ -103,5 +103,13 @@ std::string ProtectionStateText();
 // The protection controls from the catalogue as it is now.
 void LoadProtectionControls();
 
+// The lock of the catalogue: while it is locked the window holds no password.
+// The server password as stored and the placeholder of the catalogue's
+// password come back after the password was given; a password typed and not
+// saved (a new one, its confirmation, a new server password) does not: the
+// boxes show what is stored, and the status bar asks for it again.
+void HidePreferencesPasswords();
+void ShowPreferencesPasswords();
+
 // The tooltip of a control of the window, empty when it has none.
 std::string PreferencesTooltip(int id);

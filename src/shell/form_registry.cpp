@@ -88,6 +88,7 @@ void InstallMainMenuHandlers() {
     SetMainMenuHandler(9025, ImportCommand);        // File, "&Import"
     SetMainMenuHandler(kLockMenu, LockCatalogue);   // File, "&Lock"
     SetAfterLoginAction(ArmIdleLock);
+    AddLockSteps(HidePreferencesPasswords, ShowPreferencesPasswords);
 }
 
 void FormDesign(const std::string& form) {

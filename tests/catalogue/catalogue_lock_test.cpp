@@ -16,6 +16,7 @@
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "protection/login.h"
+#include "protection/password_session.h"
 #include "protection/reencrypt.h"
 #include "ui/ez_automation.h"
 
@@ -168,6 +169,90 @@ TEST_F(LockTest, ALockEmptiesTheListAndTheLoadedCodesUntilThePasswordIsGiven) {
     EXPECT_EQ(Status(2), "Record Saved");
     EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "SAVED-CODE-1");
     EXPECT_EQ(Stored(swid_, "version"), "8.0");
+}
+
+// The Preferences window holds no password while locked. The server password
+// as stored comes back after the lock; a password typed and not saved does
+// not: the boxes show what is stored (so a Save changes no password) and the
+// status bar asks for it again.
+TEST_F(LockTest, ALockEmptiesThePreferencesPasswordBoxes) {
+    constexpr int kPreferencesMenu = 9105;
+    constexpr const char* kServerSecret = "Server-Secret-7";
+    struct Case {
+        const char* name;
+        const char* newPassword;  // typed in the password and confirm boxes ("": nothing)
+        const char* serverTyped;  // typed in the server password box ("": nothing)
+        bool askedAgain;
+    };
+    const Case cases[] = {
+        {"nothing typed: the stored server password comes back", "", "", false},
+        {"a new password typed twice", "Typed New Pw 8", "", true},
+        {"a new server password typed", "", "Typed-Server-9", true},
+    };
+    StartLocked();
+    // The server password stored under the key, as Preferences saves it.
+    ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
+    ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 2));
+    ASSERT_TRUE(user.type(kPreferencesForm, prefid::kServerPassword, kServerSecret));
+    Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
+    ASSERT_TRUE(user.click(kPreferencesForm, prefid::kSave));
+    const std::string sealedServer = slSelStr("SELECT ServerPW FROM system WHERE ID = 1");
+    ASSERT_EQ(DecipherText(sealedServer, CurrentPassword()), kServerSecret);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
+        ASSERT_EQ(user.text(kPreferencesForm, prefid::kServerPassword), kServerSecret);
+        if (*c.newPassword != '\0') {
+            ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 1));
+            ASSERT_TRUE(user.type(kPreferencesForm, prefid::kPassword, c.newPassword));
+            ASSERT_TRUE(user.type(kPreferencesForm, prefid::kConfirm, c.newPassword));
+        }
+        if (*c.serverTyped != '\0') {
+            ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 2));
+            ASSERT_TRUE(user.type(kPreferencesForm, prefid::kServerPassword, c.serverTyped));
+        }
+        bool checked = false;
+        duringLock_ = [this, &checked, &c] {
+            checked = true;
+            EXPECT_FALSE(EZ_ISFORMSHOWN(kPreferencesForm));
+            EXPECT_EQ(user.text(kPreferencesForm, prefid::kServerPassword), "");
+            EXPECT_EQ(user.text(kPreferencesForm, prefid::kPassword), kPasswordPlaceholder);
+            EXPECT_EQ(user.text(kPreferencesForm, prefid::kConfirm), "");
+            for (int id : {prefid::kPassword, prefid::kConfirm, prefid::kServerPassword}) {
+                const std::string held = user.text(kPreferencesForm, id);
+                EXPECT_EQ(held.find(kServerSecret), std::string::npos) << id;
+                if (*c.newPassword != '\0') {
+                    EXPECT_EQ(held.find(c.newPassword), std::string::npos) << id;
+                }
+                if (*c.serverTyped != '\0') {
+                    EXPECT_EQ(held.find(c.serverTyped), std::string::npos) << id;
+                }
+            }
+            GiveThePassword();
+        };
+        ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+        ASSERT_TRUE(checked) << "the LOGIN window was not shown";
+
+        EXPECT_TRUE(EZ_ISFORMSHOWN(kPreferencesForm));
+        EXPECT_EQ(user.text(kPreferencesForm, prefid::kServerPassword), kServerSecret);
+        EXPECT_EQ(user.text(kPreferencesForm, prefid::kPassword), kPasswordPlaceholder);
+        EXPECT_EQ(user.text(kPreferencesForm, prefid::kConfirm), "");
+        const std::string status = user.statusText(kPreferencesForm, prefid::kStatusBar, 1);
+        EXPECT_EQ(status.find("type it again") != std::string::npos, c.askedAgain) << status;
+
+        // What the boxes show is what is stored: a Save changes no password and
+        // asks nothing about one.
+        Dialogs().expectMessage("Saved", "Preferences Have Been Saved", 1);
+        ASSERT_TRUE(user.click(kPreferencesForm, prefid::kSave));
+        EXPECT_EQ(Dialogs().pending(), 0u);
+        EXPECT_FALSE(EZ_ISFORM(kPreferencesForm));
+        EXPECT_TRUE(IsCataloguePassword(kPassword));
+        EXPECT_EQ(
+            DecipherText(slSelStr("SELECT ServerPW FROM system WHERE ID = 1"), CurrentPassword()),
+            kServerSecret);
+        EXPECT_EQ(DecipherText(Stored(swid_, "RegKey"), CurrentPassword()), "SAVED-CODE-1");
+    }
 }
 
 TEST_F(LockTest, TheIdleTimeFromPreferencesLocksAndZeroTurnsItOff) {

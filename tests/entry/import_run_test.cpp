@@ -130,7 +130,9 @@ TEST_F(ImportTest, WithNoCatalogueOpenTheWindowStays) {
 // question comes, then answers it.
 class WatchingDialogs : public ScriptedDialogs {
   public:
-    explicit WatchingDialogs(std::string database) : database_(std::move(database)) {}
+    explicit WatchingDialogs(std::string database,
+                             std::string query = "SELECT group_concat(title) FROM licenses")
+        : database_(std::move(database)), query_(std::move(query)) {}
     int messageBox(const EzMessageBox& box) override {
         if (box.title == "Import Failed") {
             seenByOthers.push_back(CountFromOutside());
@@ -141,8 +143,7 @@ class WatchingDialogs : public ScriptedDialogs {
 
   private:
     std::string CountFromOutside() const {
-        const std::string command =
-            "sqlite3 '" + database_ + "' 'SELECT group_concat(title) FROM licenses' 2>&1";
+        const std::string command = "sqlite3 '" + database_ + "' \"" + query_ + "\" 2>&1";
         std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
         std::string out;
         char buffer[256];
@@ -155,6 +156,7 @@ class WatchingDialogs : public ScriptedDialogs {
         return out;
     }
     std::string database_;
+    std::string query_;
 };
 
 // The catalogue refuses one title, so that line's insert fails.
@@ -200,6 +202,57 @@ TEST_F(ImportTest, YesAtFailedLinesGoesOnAndCountsEveryLine) {
     EXPECT_FALSE(EZ_ISFORM(kImportForm));
     EXPECT_EQ(Titles(), (std::vector<std::string>{"A", "C", "E"}));
     EXPECT_EQ(Status(2), "5 Record(s) Imported");
+}
+
+// A file of many licences into a catalogue holding fewer: the index of the
+// titles is built once after the rows, inside the import's transaction.
+// Another program reading the catalogue never finds it without the index, and
+// the catalogue keeps it whether every line goes in, the import goes on after
+// a failed line or stops there.
+TEST_F(ImportTest, AnImportOfManyLicencesKeepsTheTitleIndex) {
+    constexpr int kLines = 1500;
+    constexpr const char* kIndexQuery =
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'LicencesByTitle'";
+    struct Case {
+        const char* name;
+        int failedLine;  // 0: none
+        int answer;      // to "Import Failed"
+        long long stored;
+    };
+    const Case cases[] = {
+        {"every line", 0, 1, kLines},
+        {"Yes at a failed line", 700, 1, kLines - 1},
+        {"No at a failed line", 700, 0, 699},
+    };
+    OpenImportWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(slExe("DELETE FROM licenses"), 0) << slGetError();
+        ASSERT_EQ(slExe("DROP TRIGGER IF EXISTS refuse"), 0);
+        std::string file;
+        for (int line = 1; line <= kLines; ++line) {
+            file += Line(line == c.failedLine ? "Bad" : "Title " + std::to_string(line)) + "\r\n";
+        }
+        WatchingDialogs dialogs(DatabasePath(), kIndexQuery);
+        if (c.failedLine != 0) {
+            RefuseTitle("Bad");
+            dialogs.expectMessage("Import Failed", "Record# " + std::to_string(c.failedLine),
+                                  c.answer);
+        }
+        if (!EZ_ISFORM(kImportForm)) {
+            ASSERT_TRUE(user.menu(kMainForm, 9025));
+        }
+        Choose(ImportFile(file));
+        PressImport();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(dialogs.seenByOthers, std::vector<std::string>(c.failedLine != 0 ? 1 : 0, "1"))
+            << "another reader found the catalogue without the index";
+        EXPECT_EQ(slSelStr(kIndexQuery), "1");
+        EXPECT_EQ(slSelStr("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(LicenceCount(), c.stored);
+        EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE title = 'title 650'"), "1")
+            << "the index finds the titles as the table holds them, case aside";
+    }
 }
 
 TEST_F(ImportTest, CodesAreEncipheredUnderAPasswordAndNeverStoredPlain) {

@@ -1,7 +1,10 @@
 // A locked program holds no secret in memory: the program runs in a child of
 // its own on a catalogue under a key derived from a canary password, the user
 // logs in, searches, opens a licence whose four codes are canaries, copies one
-// to the clipboard and locks (File > Lock). While the LOGIN window waits, gdb's gcore
+// to the clipboard, opens its asset page (two seats whose codes are canaries,
+// one of them chosen so that its code shows in the page's code box), opens
+// Preferences on the server settings (the server password a canary too, under
+// the derived key) and locks (File > Lock). While the LOGIN window waits, gdb's gcore
 // writes the child's memory to a core file, and the core is searched for the
 // password and every code, in every form the program keeps text in: UTF-8,
 // UTF-16 (as Qt keeps it), hexadecimal and base64.
@@ -20,10 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/asset_store.h"
 #include "catalogue/catalogue_fixture.h"
 #include "catalogue/catalogue_lock.h"
 #include "heap/wiped_heap.h"
 #include "mainform/main_form.h"
+#include "preferences/preferences_window.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "protection/login.h"
@@ -38,6 +43,10 @@ using namespace mainid;
 constexpr int kReadyFd = 3;  // the child's ends of the two pipes
 constexpr int kGoFd = 4;
 constexpr int kCopyCode = 180;
+constexpr int kPreferencesMenu = 9105;
+constexpr int kAssetTab = 3;
+constexpr int kSeatList = 420;
+constexpr int kSeatCodeBox = 435;
 constexpr const char* kTitle = "Core Dumped Editor";
 constexpr const char* kCodeColumns[] = {"RegKey", "KeyType1_Value", "KeyType2_Value",
                                         "KeyType3_Value"};
@@ -145,6 +154,14 @@ TEST_F(CoreDumpTest, DISABLED_ProgramThatIsLocked) {
     ASSERT_TRUE(user.click(kMainForm, kSearchButton));
     OpenTitle(kTitle);
     ASSERT_TRUE(user.click(kMainForm, kCopyCode));
+    // The asset page, the second seat chosen: its code is in the code box.
+    ASSERT_TRUE(user.pick(kMainForm, kTabs, kAssetTab));
+    ASSERT_EQ(user.listRows(kMainForm, kSeatList).size(), 2u);
+    ASSERT_TRUE(user.rowClick(kMainForm, kSeatList, 1));
+    ASSERT_FALSE(user.text(kMainForm, kSeatCodeBox).empty());
+    // Preferences on the server settings, the server password in its box.
+    ASSERT_TRUE(user.menu(kMainForm, kPreferencesMenu));
+    ASSERT_TRUE(user.pick(kPreferencesForm, prefid::kTabs, 2));
     ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
     EXPECT_TRUE(lockShown);
 }
@@ -170,6 +187,10 @@ TEST_P(LockedCore, HoldsNeitherThePasswordNorAnyCode) {
     for (const char* lead : {"RK-", "K1-", "K2-", "K3-"}) {
         codes.push_back(Canary(random, lead));
     }
+    const std::vector<std::string> seatCodes = {Canary(random, "S1-"), Canary(random, "S2-")};
+    // Only the derived key seals the server password; the old protection
+    // stores it as typed, so it is no secret of this program's memory there.
+    const std::string serverPassword = GetParam().derived ? Canary(random, "Srv-") : "";
 
     // The catalogue: one licence with the four codes, enciphered under the
     // password.
@@ -184,10 +205,30 @@ TEST_P(LockedCore, HoldsNeitherThePasswordNorAnyCode) {
                         "E"),
               0)
         << slGetError();
+    // Two seats of the licence, each with a code of its own, and the asset page
+    // shown at start.
+    const long long swid = slGetInsertID();
+    ASSERT_TRUE(EnsureSeatTables());
+    for (size_t i = 0; i < seatCodes.size(); ++i) {
+        SeatAssignment seat;
+        seat.swid = swid;
+        seat.copy = static_cast<long>(i + 1);
+        seat.holder = "Seat Holder " + std::to_string(i + 1);
+        seat.person = true;
+        seat.code = seatCodes[i];
+        ASSERT_TRUE(InsertAssignment(seat));
+    }
+    ASSERT_EQ(slExe("UPDATE system SET useassets = 1 WHERE ID = 1", "E"), 0) << slGetError();
     if (GetParam().derived) {
         ProtectionRow row;
         ASSERT_TRUE(MakeDerivedKey(KeySlot::kNext, password, row));
         ASSERT_EQ(ReencipherCatalogue("", KeyHandle(KeySlot::kNext), nullptr, &row), 1);
+        ASSERT_EQ(
+            slExeBind("UPDATE system SET ServerPW = ? WHERE ID = 1",
+                      {slBuildBindDat(EncipherText(serverPassword, KeyHandle(KeySlot::kNext)), "")},
+                      "E"),
+            0)
+            << slGetError();
         WipeDerivedKeys();
     } else {
         ASSERT_EQ(ReencipherCatalogue("", password, nullptr), 1);
@@ -197,6 +238,9 @@ TEST_P(LockedCore, HoldsNeitherThePasswordNorAnyCode) {
                            " = '" + codes[i] + "'"),
                   "0")
             << kCodeColumns[i] << " is not enciphered";
+    }
+    for (const std::string& code : seatCodes) {
+        EXPECT_EQ(RowsIn("SeatAssignments", "LicenseCode", code), 0) << "a seat's code is plain";
     }
     slClose();
 
@@ -263,6 +307,12 @@ TEST_P(LockedCore, HoldsNeitherThePasswordNorAnyCode) {
     std::vector<std::pair<std::string, std::string>> secrets = {{"the password", password}};
     for (size_t i = 0; i < codes.size(); ++i) {
         secrets.push_back({kCodeColumns[i], codes[i]});
+    }
+    for (size_t i = 0; i < seatCodes.size(); ++i) {
+        secrets.push_back({"the code of seat " + std::to_string(i + 1), seatCodes[i]});
+    }
+    if (!serverPassword.empty()) {
+        secrets.push_back({"the server password", serverPassword});
     }
     for (const auto& [what, secret] : secrets) {
         for (const Form& form : kForms) {
