@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,6 +126,13 @@ std::string ShownCode(const std::string& stored) {
     return DecipherText(stored, CurrentPassword());
 }
 
+// A licence's number as the engine gives it (an integer's decimal text).
+long long ListedNumber(std::string_view text) {
+    long long number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
 // What a cell shows of a stored text, without the "..." a cut adds.
 std::string_view CellPart(std::string_view stored, bool& cut) {
     const std::string_view line = stored.substr(0, stored.find_first_of("\r\n"));
@@ -192,7 +200,7 @@ bool ReadSortColumn(const CategoryMap& categories, int column, const std::vector
     bool read = slSel(FillStatement(std::string(kEveryColumn), column, false), set, "CE") == 0;
     std::string buffer;
     while (read && slGetRow(set)) {
-        const long long swid = TextToLong(std::string(slFNView("SWID", set)));
+        const long long swid = ListedNumber(slFNView("SWID", set));
         auto at =
             std::lower_bound(places.begin(), places.end(), std::make_pair(swid, std::size_t{0}));
         for (; at != places.end() && at->first == swid; ++at) {
@@ -230,7 +238,7 @@ int ListRows(int set, const ExpiryFilter& keep = {}) {
         if (keep && !keep(slFN("ExpireDate", set))) {
             continue;
         }
-        fill.add(TextToLong(std::string(slFNView("SWID", set))),
+        fill.add(ListedNumber(slFNView("SWID", set)),
                  SortText(column, slFNView("sorted", set), *categories, buffer));
     }
     if (slSetFailure(set) != 0) {
