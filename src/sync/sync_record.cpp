@@ -41,6 +41,16 @@ std::size_t TitleIndex() {
     return 0;
 }
 
+std::size_t ColumnIndex(std::string_view name) {
+    const auto& columns = Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (name == columns[i].name) {
+            return i;
+        }
+    }
+    return columns.size();
+}
+
 namespace {
 constexpr char kFormat = 1;
 

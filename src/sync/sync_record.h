@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace syncrec {
@@ -28,6 +29,8 @@ struct Column {
 const std::vector<Column>& Columns();
 // The index of the title among Columns().
 std::size_t TitleIndex();
+// The index of the named column among Columns().
+std::size_t ColumnIndex(std::string_view name);
 
 using Record = std::vector<Field>;  // one Field per column
 
