@@ -319,6 +319,13 @@ void RememberSynced(long long swid, const std::string& uuid, const Record& recor
                slBuildBindDat(syncrec::RecordHashes(record), "")});
 }
 
+// The same for a licence whose identity is kept already.
+void RememberSyncedKnown(long long swid, const Record& record) {
+    LocalExec(
+        "UPDATE SyncIdentity SET Synced = ? WHERE SWID = ?",
+        {slBuildBindDat(syncrec::RecordHashes(record), ""), slBuildBindDat(std::to_string(swid))});
+}
+
 void ForgetIdentity(const std::string& uuid) {
     LocalExec("DELETE FROM SyncIdentity WHERE Uuid = ?", {slBuildBindDat(uuid)});
 }
@@ -340,18 +347,16 @@ void AssignIdentities() {
         slRollback();
         LocalStop("written");
     }
-    std::vector<std::string> rows;
-    if (slSelAry("SELECT SWID FROM licenses WHERE SWID NOT IN (SELECT SWID FROM SyncIdentity)",
-                 rows, "E") != 0) {
+    // A random identity of the form xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx per
+    // licence, made by the engine's own random source in one statement.
+    if (slExe("INSERT INTO SyncIdentity (SWID, Uuid) SELECT SWID, lower(hex(randomblob(4)) || "
+              "'-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' || "
+              "substr('89ab', 1 + (random() & 3), 1) || substr(hex(randomblob(2)), 2) || '-' || "
+              "hex(randomblob(6))) FROM licenses WHERE SWID NOT IN (SELECT SWID FROM "
+              "SyncIdentity)",
+              "E") != 0) {
         slRollback();
-        LocalStop("read");
-    }
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        if (slExeBind("INSERT INTO SyncIdentity (SWID, Uuid) VALUES (?, ?)",
-                      {slBuildBindDat(rows[i]), slBuildBindDat(syncrec::NewUuid())}, "E") != 0) {
-            slRollback();
-            LocalStop("written");
-        }
+        LocalStop("written");
     }
     if (slCommit() != 0) {
         slRollback();
@@ -505,25 +510,50 @@ struct Outgoing {
 };
 
 void Push(pg::Connection& server, const std::string& catalogue, long long revision,
-          const std::vector<Outgoing>& out) {
+          const std::vector<Outgoing>& out, bool firstRows) {
     if (out.empty()) {
+        return;
+    }
+    std::size_t size = 32;
+    for (const Outgoing& row : out) {
+        size += catalogue.size() + row.uuid.size() + row.record.size() + 48;
+    }
+    // The rows in COPY's binary form: the records travel as their bytes.
+    std::string data;
+    data.reserve(size);
+    pg::AppendBinaryCopyHeader(data);
+    for (const Outgoing& row : out) {
+        pg::AppendBinaryCopyRow(data, firstRows ? 5 : 3);
+        if (firstRows) {
+            pg::AppendBinaryCopyBytes(data, catalogue);
+        }
+        pg::AppendBinaryCopyBytes(data, row.uuid);
+        if (firstRows) {
+            pg::AppendBinaryCopyBigint(data, revision);
+        }
+        pg::AppendBinaryCopyBoolean(data, row.deleted);
+        if (row.deleted) {
+            pg::AppendBinaryCopyNull(data);
+        } else {
+            pg::AppendBinaryCopyBytes(data, row.record);
+        }
+    }
+    pg::AppendBinaryCopyTrailer(data);
+    if (firstRows) {
+        // The catalogue has no licence on the server yet: the rows go straight
+        // into the table.
+        if (!server.CopyIn("COPY korvane.licences (catalogue, uuid, revision, deleted, record) "
+                           "FROM STDIN (FORMAT binary)",
+                           data)) {
+            ServerStop(server);
+        }
         return;
     }
     ServerExec(server,
                "CREATE TEMP TABLE korvane_incoming (uuid text, deleted boolean, record bytea) "
                "ON COMMIT DROP");
-    std::string data;
-    for (const Outgoing& row : out) {
-        pg::AppendCopyText(data, row.uuid);
-        data += row.deleted ? "\tt\t" : "\tf\t";
-        if (row.deleted) {
-            data += "\\N";
-        } else {
-            pg::AppendCopyBytea(data, row.record);
-        }
-        data += '\n';
-    }
-    if (!server.CopyIn("COPY korvane_incoming (uuid, deleted, record) FROM STDIN", data)) {
+    if (!server.CopyIn("COPY korvane_incoming (uuid, deleted, record) FROM STDIN (FORMAT binary)",
+                       data)) {
         ServerStop(server);
     }
     ServerExec(server,
@@ -1046,7 +1076,7 @@ void SyncInsideTransactions(Run& run) {
         } else if (identity.synced.empty() ||
                    syncrec::RecordHashes(mineAt->second) != identity.synced) {
             run.out.push_back({identity.uuid, false, syncrec::Encode(mineAt->second)});
-            RememberSynced(identity.swid, identity.uuid, mineAt->second);
+            RememberSyncedKnown(identity.swid, mineAt->second);
         }
     }
     run.result.wentOut = static_cast<int>(run.out.size());
@@ -1057,7 +1087,8 @@ void SyncInsideTransactions(Run& run) {
     long long revision = serverRevision;
     if (!run.out.empty() || serverRevision == 0 || serverProtection.value_or("") != protection) {
         revision = serverRevision + 1;
-        Push(server, name, revision, run.out);
+        // A catalogue's revision is 0 until its first licences arrive with it.
+        Push(server, name, revision, run.out, serverRevision == 0);
         ServerExec(server,
                    "UPDATE korvane.catalogues SET revision = $2, protection = $3 WHERE name = $1",
                    {pg::Text(name), pg::Text(std::to_string(revision)), pg::Bytes(protection)});

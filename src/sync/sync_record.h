@@ -50,7 +50,4 @@ inline constexpr const char* kStateTableSql =
     "CREATE TABLE IF NOT EXISTS SyncState (ID integer NOT NULL PRIMARY KEY, Catalogue text, "
     "Server text, Revision integer, Protection blob)";
 
-// A new random identity ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
-std::string NewUuid();
-
 }  // namespace syncrec
