@@ -796,6 +796,11 @@ void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onSe
             if (rows.empty() || !rows[0].at(0)) {
                 continue;
             }
+            if (ContentDigest(*rows[0][0]) != stored->second) {
+                run.result.notes.push_back("The server's copy of \"" + name +
+                                           "\" is damaged: it was not taken.");
+                continue;
+            }
             WriteAttachment(folder, target, *rows[0][0]);
             if (target != name) {
                 record[column] = {Kind::kText, target};

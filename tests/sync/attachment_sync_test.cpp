@@ -178,4 +178,18 @@ TEST_F(AttachmentSyncTest, ACopyThatComesInNeverOverwritesAFileHere) {
         << desktop.Summary();
 }
 
+TEST_F(AttachmentSyncTest, ADamagedCopyOnTheServerIsNotTaken) {
+    AttachedLicence(Desktop(), "Alpha", "alpha.lic", "the licence file", "", "");
+    ASSERT_TRUE(SyncFile(Desktop(), "desktop").ok);
+    ASSERT_TRUE(AdminExec(database_, "UPDATE korvane.attachments SET content = 'changed'"));
+
+    const SyncResult laptop = SyncFile(Laptop(), "laptop");
+    ASSERT_TRUE(laptop.ok) << laptop.failure;
+    EXPECT_EQ(NamesOf(Laptop(), "Alpha"), "alpha.lic|");
+    EXPECT_EQ(Copy(Laptop(), "alpha.lic"), "<none>");
+    EXPECT_NE(laptop.Summary().find("The server's copy of \"alpha.lic\" is damaged"),
+              std::string::npos)
+        << laptop.Summary();
+}
+
 }  // namespace
