@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
+#include "db/sync_identity.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "protection/password_store.h"
@@ -198,8 +199,8 @@ bool RecodeSeatCodes(std::string& failed) {
 }
 
 // Inside the transaction: every record, the seats' codes, the server password,
-// then the stored password and protection row. False with the statement that
-// failed.
+// the sync's fingerprints of the old codes, then the stored password and
+// protection row. False with the statement that failed.
 bool ReencipherAll(const std::string& oldPassword, const std::string& newPassword,
                    const ProtectionRow* newKeyRow, const ReencipherProgress& progress,
                    std::string& failed) {
@@ -248,6 +249,7 @@ bool ReencipherAll(const std::string& oldPassword, const std::string& newPasswor
         return false;
     }
     return RecodeSeatCodes(failed) && RecodeServerPassword(oldPassword, newPassword, failed) &&
+           ForgetSyncedCodeFingerprints(failed) &&
            WriteProtection(oldPassword, newPassword, newKeyRow, failed);
 }
 

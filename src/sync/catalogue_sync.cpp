@@ -3,16 +3,22 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "base/clock.h"
 #include "base/machine_name.h"
+#include "base/platform_paths.h"
+#include "base/safe_file.h"
 #include "db/engine/sl.h"
 #include "db/protection_row.h"
 #include "preferences/server_settings.h"
+#include "protection/content_digest.h"
 #include "sync/sync_record.h"
 
 namespace {
@@ -313,6 +319,13 @@ void RememberSynced(long long swid, const std::string& uuid, const Record& recor
                slBuildBindDat(syncrec::RecordHashes(record), "")});
 }
 
+// The same for a licence whose identity is kept already.
+void RememberSyncedKnown(long long swid, const Record& record) {
+    LocalExec(
+        "UPDATE SyncIdentity SET Synced = ? WHERE SWID = ?",
+        {slBuildBindDat(syncrec::RecordHashes(record), ""), slBuildBindDat(std::to_string(swid))});
+}
+
 void ForgetIdentity(const std::string& uuid) {
     LocalExec("DELETE FROM SyncIdentity WHERE Uuid = ?", {slBuildBindDat(uuid)});
 }
@@ -334,18 +347,16 @@ void AssignIdentities() {
         slRollback();
         LocalStop("written");
     }
-    std::vector<std::string> rows;
-    if (slSelAry("SELECT SWID FROM licenses WHERE SWID NOT IN (SELECT SWID FROM SyncIdentity)",
-                 rows, "E") != 0) {
+    // A random identity of the form xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx per
+    // licence, made by the engine's own random source in one statement.
+    if (slExe("INSERT INTO SyncIdentity (SWID, Uuid) SELECT SWID, lower(hex(randomblob(4)) || "
+              "'-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' || "
+              "substr('89ab', 1 + (random() & 3), 1) || substr(hex(randomblob(2)), 2) || '-' || "
+              "hex(randomblob(6))) FROM licenses WHERE SWID NOT IN (SELECT SWID FROM "
+              "SyncIdentity)",
+              "E") != 0) {
         slRollback();
-        LocalStop("read");
-    }
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        if (slExeBind("INSERT INTO SyncIdentity (SWID, Uuid) VALUES (?, ?)",
-                      {slBuildBindDat(rows[i]), slBuildBindDat(syncrec::NewUuid())}, "E") != 0) {
-            slRollback();
-            LocalStop("written");
-        }
+        LocalStop("written");
     }
     if (slCommit() != 0) {
         slRollback();
@@ -499,25 +510,50 @@ struct Outgoing {
 };
 
 void Push(pg::Connection& server, const std::string& catalogue, long long revision,
-          const std::vector<Outgoing>& out) {
+          const std::vector<Outgoing>& out, bool firstRows) {
     if (out.empty()) {
+        return;
+    }
+    std::size_t size = 32;
+    for (const Outgoing& row : out) {
+        size += catalogue.size() + row.uuid.size() + row.record.size() + 48;
+    }
+    // The rows in COPY's binary form: the records travel as their bytes.
+    std::string data;
+    data.reserve(size);
+    pg::AppendBinaryCopyHeader(data);
+    for (const Outgoing& row : out) {
+        pg::AppendBinaryCopyRow(data, firstRows ? 5 : 3);
+        if (firstRows) {
+            pg::AppendBinaryCopyBytes(data, catalogue);
+        }
+        pg::AppendBinaryCopyBytes(data, row.uuid);
+        if (firstRows) {
+            pg::AppendBinaryCopyBigint(data, revision);
+        }
+        pg::AppendBinaryCopyBoolean(data, row.deleted);
+        if (row.deleted) {
+            pg::AppendBinaryCopyNull(data);
+        } else {
+            pg::AppendBinaryCopyBytes(data, row.record);
+        }
+    }
+    pg::AppendBinaryCopyTrailer(data);
+    if (firstRows) {
+        // The catalogue has no licence on the server yet: the rows go straight
+        // into the table.
+        if (!server.CopyIn("COPY korvane.licences (catalogue, uuid, revision, deleted, record) "
+                           "FROM STDIN (FORMAT binary)",
+                           data)) {
+            ServerStop(server);
+        }
         return;
     }
     ServerExec(server,
                "CREATE TEMP TABLE korvane_incoming (uuid text, deleted boolean, record bytea) "
                "ON COMMIT DROP");
-    std::string data;
-    for (const Outgoing& row : out) {
-        pg::AppendCopyText(data, row.uuid);
-        data += row.deleted ? "\tt\t" : "\tf\t";
-        if (row.deleted) {
-            data += "\\N";
-        } else {
-            pg::AppendCopyBytea(data, row.record);
-        }
-        data += '\n';
-    }
-    if (!server.CopyIn("COPY korvane_incoming (uuid, deleted, record) FROM STDIN", data)) {
+    if (!server.CopyIn("COPY korvane_incoming (uuid, deleted, record) FROM STDIN (FORMAT binary)",
+                       data)) {
         ServerStop(server);
     }
     ServerExec(server,
@@ -565,7 +601,257 @@ struct Run {
     SyncResult& result;
     Local local;
     std::vector<Outgoing> out;
+    std::set<long long> received;   // SWIDs of the licences written from the server's rows
+    std::set<std::string> vacated;  // files whose licences now name a copy under a free name
 };
+
+// ---------------------------------------------------------------- attachments
+
+// The copies of attached files travel with the licences that name them, each
+// kept on the server under its stored name; a name once there keeps its
+// bytes. A licence changed here that names a file the server holds with other
+// bytes under that name has its file stored under a free name first (so the
+// other machines' file stays theirs). A copy goes out with a licence that goes
+// out when the server has none of that name; one larger than the limit stays
+// on this machine and is named in the result. A licence that comes in brings
+// the copies it names that this machine lacks; where this machine holds
+// another file under the same name, the copy that comes in is stored under a
+// free name and the licence names that one, so no file here is overwritten.
+
+const std::size_t kAttachmentColumns[] = {syncrec::ColumnIndex("LicenseFileName"),
+                                          syncrec::ColumnIndex("InstallFileName")};
+
+std::string AttachmentName(const Record& record, std::size_t column) {
+    const Field& field = record[column];
+    return field.kind == Kind::kNull ? "" : FileNameOf(field.bytes);
+}
+
+std::string LimitText(long long bytes) {
+    const long long mb = 1024 * 1024;
+    if (bytes >= mb && bytes % mb == 0) {
+        return std::to_string(bytes / mb) + " MB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+// The digests of the copies the server holds for the catalogue, by name.
+std::map<std::string, std::string> ServerAttachments(Run& run) {
+    std::vector<pg::Row> rows;
+    ServerExec(run.server, "SELECT name, hash FROM korvane.attachments WHERE catalogue = $1",
+               {pg::Text(run.target.catalogue)}, &rows);
+    std::map<std::string, std::string> digests;
+    for (const pg::Row& row : rows) {
+        digests[row.at(0).value_or("")] = row.at(1).value_or("");
+    }
+    return digests;
+}
+
+// The size of a regular file; nothing for anything else.
+std::optional<long long> RegularFileSize(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return static_cast<long long>(size);
+}
+
+// The whole file; the sync stops when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        Stop("The attached file " + path + " could not be read; nothing was changed.");
+    }
+    return bytes;
+}
+
+bool LocalFileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// A new copy in the folder of attached files, complete or not there at all.
+void WriteAttachment(const std::string& folder, const std::string& name, const std::string& bytes) {
+    std::string why;
+    if (!EnsurePrivateFolders(folder, &why)) {
+        Stop("The folder of attached files " + folder + " could not be made: " + why);
+    }
+    SafeFileWriter out(folder + name);
+    out.UseTemporaryName(".copy-", ".part");
+    if (!out.Open() || !out.Write(bytes) || !out.Commit()) {
+        Stop("The attached file " + folder + name + " could not be written: " + out.Error());
+    }
+}
+
+// "app (2).lic", "app (3).lic", ...: the first that neither this machine nor
+// the server holds.
+std::string FreeAttachmentName(const std::string& folder, const std::string& name,
+                               const std::map<std::string, std::string>& onServer) {
+    const std::filesystem::path path(name);
+    for (int number = 2;; ++number) {
+        const std::string candidate =
+            path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string();
+        if (onServer.count(candidate) == 0 && !LocalFileExists(folder + candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// Every licence here naming `from` names `to` instead.
+void RenameAttachment(Local& local, const std::string& from, const std::string& to) {
+    std::vector<std::pair<long long, Record>> changed;
+    for (const auto& [swid, record] : local.licences) {
+        Record renamed = record;
+        for (const std::size_t column : kAttachmentColumns) {
+            if (AttachmentName(renamed, column) == from) {
+                renamed[column] = {Kind::kText, to};
+            }
+        }
+        if (renamed != record) {
+            changed.emplace_back(swid, std::move(renamed));
+        }
+    }
+    for (const auto& [swid, record] : changed) {
+        UpdateLicence(local, swid, record);
+    }
+}
+
+// Before the merge: the files of the licences changed here whose names the
+// server holds with other bytes are copied to free names, and the licences
+// name the copies. The file under the old name goes once the sync is written.
+void SeparateAttachments(Run& run, const std::set<std::string>& changedNames,
+                         const std::map<std::string, std::string>& onServer) {
+    const std::string& folder = run.target.attachmentFolder;
+    for (const std::string& name : changedNames) {
+        const auto stored = onServer.find(name);
+        const std::optional<long long> size = RegularFileSize(folder + name);
+        if (stored == onServer.end() || !size || *size > run.target.attachmentLimit) {
+            continue;
+        }
+        const std::string bytes = ReadWholeFile(folder + name);
+        if (ContentDigest(bytes) == stored->second) {
+            continue;
+        }
+        const std::string free = FreeAttachmentName(folder, name, onServer);
+        WriteAttachment(folder, free, bytes);
+        RenameAttachment(run.local, name, free);
+        run.vacated.insert(name);
+        run.result.notes.push_back("\"" + name +
+                                   "\" differs from the file of that name on the server: it "
+                                   "travels as \"" +
+                                   free + "\".");
+    }
+}
+
+// After the sync is written: a file no licence names any more since its
+// licences took a copy under a free name.
+void RemoveVacatedFiles(const std::string& folder, const std::set<std::string>& vacated) {
+    for (const std::string& name : vacated) {
+        const int set = slGetUnusedSetNumber();
+        bool named = true;  // a count that cannot be read keeps the file
+        if (slSelBind("SELECT count(*) AS n FROM licenses WHERE LicenseFileName = ? OR "
+                      "InstallFileName = ?",
+                      set, {slBuildBindDat(name), slBuildBindDat(name)}, "E") == 0 &&
+            slGetRow(set)) {
+            named = slFN("n", set) != "0";
+        }
+        slCloseSet(set);
+        if (!named) {
+            std::error_code ignored;
+            std::filesystem::remove(folder + name, ignored);
+        }
+    }
+}
+
+void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onServer) {
+    const std::string& folder = run.target.attachmentFolder;
+    for (const long long swid : run.received) {
+        const auto licence = run.local.licences.find(swid);
+        if (licence == run.local.licences.end()) {
+            continue;
+        }
+        Record record = licence->second;
+        for (const std::size_t column : kAttachmentColumns) {
+            const std::string name = AttachmentName(record, column);
+            const auto stored = onServer.find(name);
+            if (name.empty() || stored == onServer.end()) {
+                continue;
+            }
+            std::string target = name;
+            if (LocalFileExists(folder + name)) {
+                if (RegularFileSize(folder + name) &&
+                    ContentDigest(ReadWholeFile(folder + name)) == stored->second) {
+                    continue;
+                }
+                target = FreeAttachmentName(folder, name, onServer);
+            }
+            std::vector<pg::Row> rows;
+            ServerExec(run.server,
+                       "SELECT content FROM korvane.attachments WHERE catalogue = $1 AND name = $2",
+                       {pg::Text(run.target.catalogue), pg::Text(name)}, &rows);
+            if (rows.empty() || !rows[0].at(0)) {
+                continue;
+            }
+            if (ContentDigest(*rows[0][0]) != stored->second) {
+                run.result.notes.push_back("The server's copy of \"" + name +
+                                           "\" is damaged: it was not taken.");
+                continue;
+            }
+            WriteAttachment(folder, target, *rows[0][0]);
+            if (target != name) {
+                record[column] = {Kind::kText, target};
+                run.result.notes.push_back("\"" + name +
+                                           "\" that came in differs from the file of that name "
+                                           "here: it was stored as \"" +
+                                           target + "\".");
+            }
+        }
+        if (record != licence->second) {
+            UpdateLicence(run.local, swid, record);
+        }
+    }
+}
+
+void SendAttachments(Run& run, std::map<std::string, std::string>& onServer) {
+    std::set<std::string> names;
+    for (const Outgoing& row : run.out) {
+        Record record;
+        if (row.deleted || !syncrec::Decode(row.record, record)) {
+            continue;
+        }
+        for (const std::size_t column : kAttachmentColumns) {
+            const std::string name = AttachmentName(record, column);
+            if (!name.empty() && onServer.count(name) == 0) {
+                names.insert(name);
+            }
+        }
+    }
+    for (const std::string& name : names) {
+        const std::string path = run.target.attachmentFolder + name;
+        const std::optional<long long> size = RegularFileSize(path);
+        if (!size) {
+            continue;  // no copy here to send
+        }
+        if (*size > run.target.attachmentLimit) {
+            run.result.notes.push_back("\"" + name + "\" is larger than " +
+                                       LimitText(run.target.attachmentLimit) +
+                                       ": it stays local, on this machine only.");
+            continue;
+        }
+        const std::string bytes = ReadWholeFile(path);
+        const std::string digest = ContentDigest(bytes);
+        ServerExec(
+            run.server,
+            "INSERT INTO korvane.attachments (catalogue, name, hash, content) VALUES ($1, "
+            "$2, $3, $4)",
+            {pg::Text(run.target.catalogue), pg::Text(name), pg::Text(digest), pg::Bytes(bytes)});
+        onServer[name] = digest;
+    }
+}
 
 std::string ServerKey(const pg::Settings& settings) {
     return settings.host + ":" + std::to_string(settings.port) + "/" + settings.database + "/" +
@@ -658,6 +944,22 @@ void SyncInsideTransactions(Run& run) {
     }
     std::vector<bool> handled(identities.size(), false);
 
+    std::map<std::string, std::string> attachments = ServerAttachments(run);
+    std::set<std::string> changedNames;
+    for (const Identity& identity : identities) {
+        const auto mine = run.local.licences.find(identity.swid);
+        if (mine != run.local.licences.end() &&
+            (identity.synced.empty() || syncrec::RecordHashes(mine->second) != identity.synced)) {
+            for (const std::size_t column : kAttachmentColumns) {
+                const std::string attached = AttachmentName(mine->second, column);
+                if (!attached.empty()) {
+                    changedNames.insert(attached);
+                }
+            }
+        }
+    }
+    SeparateAttachments(run, changedNames, attachments);
+
     ServerExec(server,
                "SELECT uuid, CASE WHEN deleted THEN 't' ELSE 'f' END, record FROM "
                "korvane.licences WHERE catalogue = $1 AND revision > $2 ORDER BY revision, uuid",
@@ -683,6 +985,7 @@ void SyncInsideTransactions(Run& run) {
             if (!deleted) {
                 const long long swid = InsertLicence(run.local, theirs);
                 RememberSynced(swid, uuid, theirs);
+                run.received.insert(swid);
                 ++run.result.cameIn;
             }
             continue;
@@ -721,6 +1024,7 @@ void SyncInsideTransactions(Run& run) {
                 ForgetIdentity(uuid);
                 const long long swid = InsertLicence(run.local, theirs);
                 RememberSynced(swid, uuid, theirs);
+                run.received.insert(swid);
                 ++run.result.cameIn;
                 run.result.notes.push_back("\"" + TitleOf(theirs) +
                                            "\" was deleted here and changed on another machine: "
@@ -732,6 +1036,7 @@ void SyncInsideTransactions(Run& run) {
         if (!mineChanged || mine == theirs) {
             if (mine != theirs) {
                 UpdateLicence(run.local, identity.swid, theirs);
+                run.received.insert(identity.swid);
                 ++run.result.cameIn;
             }
             RememberSynced(identity.swid, uuid, theirs);
@@ -740,6 +1045,7 @@ void SyncInsideTransactions(Run& run) {
         const Merged merged = Merge(identity.synced, mine, theirs);
         if (merged.record != mine) {
             UpdateLicence(run.local, identity.swid, merged.record);
+            run.received.insert(identity.swid);
             ++run.result.cameIn;
         }
         if (merged.record != theirs) {
@@ -775,15 +1081,19 @@ void SyncInsideTransactions(Run& run) {
         } else if (identity.synced.empty() ||
                    syncrec::RecordHashes(mineAt->second) != identity.synced) {
             run.out.push_back({identity.uuid, false, syncrec::Encode(mineAt->second)});
-            RememberSynced(identity.swid, identity.uuid, mineAt->second);
+            RememberSyncedKnown(identity.swid, mineAt->second);
         }
     }
     run.result.wentOut = static_cast<int>(run.out.size());
 
+    ReceiveAttachments(run, attachments);
+    SendAttachments(run, attachments);
+
     long long revision = serverRevision;
     if (!run.out.empty() || serverRevision == 0 || serverProtection.value_or("") != protection) {
         revision = serverRevision + 1;
-        Push(server, name, revision, run.out);
+        // A catalogue's revision is 0 until its first licences arrive with it.
+        Push(server, name, revision, run.out, serverRevision == 0);
         ServerExec(server,
                    "UPDATE korvane.catalogues SET revision = $2, protection = $3 WHERE name = $1",
                    {pg::Text(name), pg::Text(std::to_string(revision)), pg::Bytes(protection)});
@@ -853,6 +1163,7 @@ SyncResult SyncOpenCatalogue(const SyncTarget& target) {
     Step("connected");
     bool serverOpen = false;
     bool localOpen = false;
+    std::set<std::string> vacated;
     try {
         AssignIdentities();
         Step("identified");
@@ -863,8 +1174,9 @@ SyncResult SyncOpenCatalogue(const SyncTarget& target) {
             LocalStop("written");
         }
         localOpen = true;
-        Run run{target, server, result, {}, {}};
+        Run run{target, server, result, {}, {}, {}, {}};
         SyncInsideTransactions(run);
+        vacated = std::move(run.vacated);
         ServerExec(server, "COMMIT");
         serverOpen = false;
         Step("server-committed");
@@ -876,6 +1188,7 @@ SyncResult SyncOpenCatalogue(const SyncTarget& target) {
         }
         localOpen = false;
         result.ok = true;
+        RemoveVacatedFiles(target.attachmentFolder, vacated);
     } catch (const SyncStop& stop) {
         if (serverOpen) {
             server.Exec("ROLLBACK");

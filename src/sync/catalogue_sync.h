@@ -30,6 +30,7 @@ struct SyncTarget {
     std::string catalogue;         // its name on the server
     std::string machine;           // named in the titles of conflict copies
     std::string attachmentFolder;  // the catalogue's "files" folder, with a separator
+    long long attachmentLimit = kSyncAttachmentLimit;  // larger copies stay local
 };
 
 struct SyncResult {

@@ -1,6 +1,7 @@
 #include "sync/cloud_sync_window.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "base/app_context.h"
 #include "base/ini_file.h"
 #include "base/machine_name.h"
+#include "catalogue/catalogue_lock.h"
+#include "catalogue/detail_view.h"
 #include "catalogue/licence_list.h"
+#include "catalogue/page_record.h"
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
 #include "preferences/server_settings.h"
@@ -153,6 +157,25 @@ void Save() {
     Status("Saved");
 }
 
+// The record open on the detail page shows what the sync left in the
+// catalogue. A page with unsaved edits keeps them: its save then finds the
+// record changed elsewhere and asks, as for any other change made meanwhile.
+void ShowSyncedRecord() {
+    const long long swid = EZ_GETUSERDATA(kMainForm, mainslot::kShownRecord);
+    if (swid < 1 || EZ_GETUSERDATA(kMainForm, mainslot::kUnsaved) != 0 || CatalogueLocked()) {
+        return;
+    }
+    const std::optional<StoredRow> now = ReadStoredRow(swid);
+    if (!now) {
+        return;
+    }
+    if (now->empty()) {
+        ClearDetailView();
+    } else if (*now != ShownPageRecord().stored) {
+        LoadLicenceRecord(swid);
+    }
+}
+
 void SyncNow() {
     if (slIsOpen() == 0 || App().currentDatabase.empty()) {
         EZ_MSGBOX(kCloudSyncForm, "Open a catalogue first.{!}", kTitle, "Ok");
@@ -178,6 +201,7 @@ void SyncNow() {
     if (EZ_ISFORM(kMainForm)) {
         if (result.ok) {
             FillLicenceList();
+            ShowSyncedRecord();
         }
         EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
     }

@@ -1,7 +1,5 @@
 #include "sync/sync_record.h"
 
-#include <random>
-
 namespace syncrec {
 
 const std::vector<Column>& Columns() {
@@ -39,6 +37,16 @@ const std::vector<Column>& Columns() {
 
 std::size_t TitleIndex() {
     return 0;
+}
+
+std::size_t ColumnIndex(std::string_view name) {
+    const auto& columns = Columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (name == columns[i].name) {
+            return i;
+        }
+    }
+    return columns.size();
 }
 
 namespace {
@@ -135,31 +143,6 @@ std::string RecordHashes(const Record& record) {
         out += FieldHash(field);
     }
     return out;
-}
-
-std::string NewUuid() {
-    static std::random_device device;
-    static std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^
-                                     static_cast<std::uint64_t>(device()));
-    unsigned char bytes[16];
-    for (int i = 0; i < 16; i += 8) {
-        const std::uint64_t value = generator();
-        for (int j = 0; j < 8; ++j) {
-            bytes[i + j] = static_cast<unsigned char>(value >> (8 * j));
-        }
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static const char* const kHex = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 15];
-    }
-    return text;
 }
 
 }  // namespace syncrec

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace syncrec {
@@ -28,6 +29,8 @@ struct Column {
 const std::vector<Column>& Columns();
 // The index of the title among Columns().
 std::size_t TitleIndex();
+// The index of the named column among Columns().
+std::size_t ColumnIndex(std::string_view name);
 
 using Record = std::vector<Field>;  // one Field per column
 
@@ -46,8 +49,5 @@ inline constexpr const char* kIdentityTableSql =
 inline constexpr const char* kStateTableSql =
     "CREATE TABLE IF NOT EXISTS SyncState (ID integer NOT NULL PRIMARY KEY, Catalogue text, "
     "Server text, Revision integer, Protection blob)";
-
-// A new random identity ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
-std::string NewUuid();
 
 }  // namespace syncrec

@@ -33,6 +33,7 @@ SyncTarget SyncTest::TargetFor(const std::string& file, const std::string& machi
     target.catalogue = CatalogueSyncName(file);
     target.machine = machine;
     target.attachmentFolder = std::filesystem::path(file).parent_path().string() + "/files/";
+    target.attachmentLimit = attachmentLimit_;
     return target;
 }
 

@@ -34,4 +34,5 @@ class SyncTest : public ProgramTest {
     long long SwidOf(const std::string& file, const std::string& title);
 
     std::string database_;
+    long long attachmentLimit_ = kSyncAttachmentLimit;  // of the targets made
 };

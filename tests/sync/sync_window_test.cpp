@@ -13,8 +13,10 @@
 #include "mainform/main_form.h"
 #include "preferences/preferences_window.h"
 #include "support/driver.h"
+#include "support/fixtures/damaged_files.h"
 #include "support/pg_cluster.h"
 #include "support/program_fixture.h"
+#include "support/program_run.h"
 #include "sync/catalogue_sync.h"
 #include "sync/cloud_sync_form.h"
 #include "ui/ez.h"
@@ -121,6 +123,114 @@ TEST_F(SyncWindowTest, TheChoiceOfCataloguesIsSavedAndHeld) {
     EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(slSelStr("SELECT count(*) FROM sqlite_master WHERE name = 'SyncState'"), "0")
         << "nothing was synced";
+}
+
+// The detail page after a sync: a page with nothing typed shows what came in;
+// a page with an unsaved edit keeps it, and its save asks about the change
+// that came in as about any change made elsewhere.
+class SyncedDetailPageTest : public SyncWindowTest {
+  protected:
+    std::string Other() const { return Root() + "other/Korvane.db3"; }
+
+    // The other machine's catalogue, its settings naming the server.
+    void MakeOtherMachine() {
+        std::filesystem::create_directories(Root() + "other");
+        MakeCatalogue(Other());
+        ASSERT_EQ(slOpen(Other()), 0);
+        ASSERT_EQ(slExeBind("UPDATE system SET ServerName = ?, PORT = ?, LoginID = ? WHERE ID = 1",
+                            {slBuildBindDat("127.0.0.1/" + database_),
+                             slBuildBindDat(std::to_string(SharedCluster().port)),
+                             slBuildBindDat(SharedCluster().admin)},
+                            "E"),
+                  0);
+        slClose();
+    }
+
+    // The other machine changes its file and syncs it (the built program, as
+    // `korvane --sync` would run there).
+    void OtherMachineSyncs(const std::string& statement) {
+        std::string message;
+        if (!statement.empty()) {
+            ASSERT_EQ(ExecuteAsAnotherProgram(Other(), statement, &message), 0) << message;
+        }
+        std::filesystem::create_directories(Root() + "other-run");
+        const ProgramOutcome run =
+            RunProgram(KORVANE_PROGRAM, Root() + "other-run",
+                       {"--catalogue", Other(), "--sync", "--password-stdin"},
+                       SharedCluster().adminPassword + "\n");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+
+    void SyncFromTheWindow() {
+        ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 2));
+        EXPECT_EQ(Status(), "Sync done");
+    }
+
+    std::string Page(int id) { return user.text(kMainForm, id); }
+    static long long Slot(int slot) { return EZ_GETUSERDATA(kMainForm, slot); }
+    static std::string Stored(const std::string& column) {
+        return slSelStr("SELECT " + column + " FROM licenses WHERE title = 'Shared'");
+    }
+};
+
+TEST_F(SyncedDetailPageTest, ShowsWhatCameInAndKeepsAnUnsavedEdit) {
+    MakeOtherMachine();
+    OtherMachineSyncs(
+        "INSERT INTO licenses (title, version, InstOnDevice, CategoryID, copy) VALUES "
+        "('Shared', '1.0', 'Desk-1', 1, 1)");
+    StartWithServer();
+    ASSERT_TRUE(user.menu(kMainForm, 9030));
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, SharedCluster().adminPassword));
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 3));
+    Dialogs().expectMessage("Sync To Cloud", "has no password", 1);
+    SyncFromTheWindow();
+
+    // The licence open on the page, nothing typed: the page follows the sync.
+    ASSERT_TRUE(user.pick(kMainForm, mainid::kTabs, 0));
+    int row = -1;
+    const auto rows = user.listRows(kMainForm, mainid::kLicenceList);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].at(0) == "Shared") {
+            row = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(user.rowClick(kMainForm, mainid::kLicenceList, row));
+    const long long shared = Slot(mainslot::kShownRecord);
+    ASSERT_GT(shared, 0);
+    EXPECT_EQ(Page(mainid::kVersion), "1.0");
+    OtherMachineSyncs("UPDATE licenses SET version = '2.0' WHERE title = 'Shared'");
+    SyncFromTheWindow();
+    EXPECT_EQ(Page(mainid::kVersion), "2.0");
+    EXPECT_EQ(Slot(mainslot::kShownRecord), shared);
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 0);
+
+    // An unsaved edit on the page stays as typed through the sync.
+    ASSERT_TRUE(user.type(kMainForm, mainid::kDevice, "Desk-A"));
+    ASSERT_EQ(Slot(mainslot::kUnsaved), 1);
+    OtherMachineSyncs("UPDATE licenses SET version = '3.0' WHERE title = 'Shared'");
+    SyncFromTheWindow();
+    EXPECT_EQ(Stored("version"), "3.0");
+    EXPECT_EQ(Page(mainid::kDevice), "Desk-A");
+    EXPECT_EQ(Page(mainid::kVersion), "2.0");
+    EXPECT_EQ(Slot(mainslot::kUnsaved), 1);
+    // Its save asks; keeping mine writes only what was typed here.
+    Dialogs().expectMessage("Licence Changed Elsewhere",
+                            "Changed there: Version|Changed here: Installed On Device", 2);
+    ASSERT_TRUE(user.toolbar(kMainForm, mainid::kToolbar + 3));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    EXPECT_EQ(Stored("version"), "3.0");
+    EXPECT_EQ(Stored("InstOnDevice"), "Desk-A");
+
+    // Deleted on the other machine while shown here with nothing typed: the
+    // page is emptied.
+    SyncFromTheWindow();    // the saved edit goes out
+    OtherMachineSyncs("");  // and reaches the other machine, which then deletes it
+    OtherMachineSyncs("DELETE FROM licenses WHERE title = 'Shared'");
+    SyncFromTheWindow();
+    EXPECT_EQ(Stored("count(*)"), "0");
+    EXPECT_EQ(Slot(mainslot::kShownRecord), 0);
+    EXPECT_EQ(Page(mainid::kDevice), "");
 }
 
 }  // namespace

@@ -153,6 +153,15 @@ bool Open(const SecretBytes& key, std::string_view sealed, std::string& plain) {
     return true;
 }
 
+std::string Digest(std::string_view bytes, std::string_view key) {
+    std::string digest(crypto_generichash_BYTES, '\0');
+    const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
+    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(),
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                       key.empty() ? nullptr : keyBytes, key.size());
+    return digest;
+}
+
 void Wipe(std::string& text) {
     if (!text.empty()) {
         sodium_memzero(text.data(), text.size());

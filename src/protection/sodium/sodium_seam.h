@@ -73,6 +73,9 @@ std::string SealWithNonce(const SecretBytes& key, std::string_view nonce, std::s
 // was changed.
 bool Open(const SecretBytes& key, std::string_view sealed, std::string& plain);
 
+// A 32-byte BLAKE2b digest of `bytes` (unkeyed when `key` is empty).
+std::string Digest(std::string_view bytes, std::string_view key = {});
+
 // The bytes of `text` overwritten with zeros, then the text emptied.
 void Wipe(std::string& text);
 

@@ -252,10 +252,12 @@ bool Connection::CopyIn(std::string_view statement, std::string_view data) {
 void AppendCopyBytea(std::string& out, std::string_view bytes) {
     static const char* const kHex = "0123456789abcdef";
     out += "\\\\x";
+    std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
+        out[at++] = kHex[b >> 4];
+        out[at++] = kHex[b & 15];
     }
 }
 
@@ -278,6 +280,48 @@ void AppendCopyText(std::string& out, std::string_view text) {
                 out += c;
         }
     }
+}
+
+namespace {
+// A number in network order (big-endian), as the binary form keeps it.
+void AppendNetwork(std::string& out, unsigned long long value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+}  // namespace
+
+void AppendBinaryCopyHeader(std::string& out) {
+    out.append("PGCOPY\n\377\r\n\0", 11);
+    AppendNetwork(out, 0, 4);  // flags
+    AppendNetwork(out, 0, 4);  // no header extension
+}
+
+void AppendBinaryCopyRow(std::string& out, int fields) {
+    AppendNetwork(out, static_cast<unsigned long long>(fields), 2);
+}
+
+void AppendBinaryCopyBytes(std::string& out, std::string_view bytes) {
+    AppendNetwork(out, bytes.size(), 4);
+    out.append(bytes);
+}
+
+void AppendBinaryCopyNull(std::string& out) {
+    AppendNetwork(out, 0xFFFFFFFFULL, 4);
+}
+
+void AppendBinaryCopyBigint(std::string& out, long long value) {
+    AppendNetwork(out, 8, 4);
+    AppendNetwork(out, static_cast<unsigned long long>(value), 8);
+}
+
+void AppendBinaryCopyBoolean(std::string& out, bool value) {
+    AppendNetwork(out, 1, 4);
+    out += value ? '\1' : '\0';
+}
+
+void AppendBinaryCopyTrailer(std::string& out) {
+    AppendNetwork(out, 0xFFFF, 2);
 }
 
 }  // namespace pg

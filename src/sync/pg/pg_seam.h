@@ -90,4 +90,15 @@ void AppendCopyBytea(std::string& out, std::string_view bytes);
 // `text` escaped for COPY's text form.
 void AppendCopyText(std::string& out, std::string_view text);
 
+// COPY's binary form ("COPY ... FROM STDIN (FORMAT binary)"): the header, then
+// per row its number of fields and each field (text and bytea as their bytes,
+// bigint and boolean as the server keeps them), then the trailer.
+void AppendBinaryCopyHeader(std::string& out);
+void AppendBinaryCopyRow(std::string& out, int fields);
+void AppendBinaryCopyBytes(std::string& out, std::string_view bytes);
+void AppendBinaryCopyNull(std::string& out);
+void AppendBinaryCopyBigint(std::string& out, long long value);
+void AppendBinaryCopyBoolean(std::string& out, bool value);
+void AppendBinaryCopyTrailer(std::string& out);
+
 }  // namespace pg

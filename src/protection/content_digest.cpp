@@ -1,0 +1,13 @@
+#include "protection/content_digest.h"
+
+#include "protection/sodium/sodium_seam.h"
+
+std::string ContentDigest(std::string_view bytes) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (const char c : sodium::Digest(bytes)) {
+        hex += kHex[static_cast<unsigned char>(c) >> 4];
+        hex += kHex[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
