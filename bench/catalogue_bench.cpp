@@ -498,10 +498,10 @@ constexpr const char* kShellListColumns = "SWID, title, version, CategoryID, Reg
 // columns, by SQLite's own LIKE (which ignores the case of ASCII letters only;
 // the program's search also ignores accents and the case of every script).
 std::string SearchSqlWithLiterals(const std::string& text) {
-    static constexpr const char* kSearched[] = {
-        "title",       "version",        "InstOnDevice",   "OrderNumber",
-        "Seller_Info", "Seller_Website", "Comments",       "RegKey",
-        "KeyType1_Value", "KeyType2_Value", "KeyType3_Value"};
+    static constexpr const char* kSearched[] = {"title",          "version",       "InstOnDevice",
+                                                "OrderNumber",    "Seller_Info",   "Seller_Website",
+                                                "Comments",       "RegKey",        "KeyType1_Value",
+                                                "KeyType2_Value", "KeyType3_Value"};
     std::string sql = "SELECT " + std::string(kShellListColumns) + " FROM licenses WHERE ";
     bool firstWord = true;
     for (const std::string& pattern : SearchPatterns(text)) {

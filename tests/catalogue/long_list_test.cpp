@@ -74,9 +74,9 @@ TEST_F(LongListTest, OnlyTheRowsShownAreReadAndSortingReadsNoRow) {
     EXPECT_LT(RowsRead(), 3 * kFewRows) << "a sort read the rows, not the column";
 
     // The marks and the hidden numbers stay with their rows through the sort.
-    const int row = EZ_LVFINDHIDDEN(kMainForm, kLicenceList,
-                                    Number("SELECT SWID FROM licenses WHERE title = '" +
-                                           TitleOf(500) + "'"));
+    const int row =
+        EZ_LVFINDHIDDEN(kMainForm, kLicenceList,
+                        Number("SELECT SWID FROM licenses WHERE title = '" + TitleOf(500) + "'"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(Cell(row, 0), TitleOf(500));
     EXPECT_EQ(Cell(row, 3), "CODE-500");
