@@ -103,7 +103,84 @@ class SortKeys {
         return key(a.stored) < key(b.stored);
     }
 
+    // The rows of `order` sorted by their keys; rows with equal keys keep
+    // their order in either direction. When many rows share a key (copies of
+    // one title), the distinct keys are sorted once and the rows placed by
+    // their key's rank, instead of comparing equal texts to their ends.
+    std::vector<std::uint32_t> sorted(const std::vector<std::uint32_t>& order,
+                                      bool descending) const {
+        std::vector<std::uint32_t> ranks;
+        size_t distinct = 0;
+        if (order.size() >= kRankedFrom && rankKeys(order, ranks, distinct))
+            return placeByRank(order, ranks, distinct, descending);
+        std::vector<Entry> all = entries(order);
+        std::stable_sort(all.begin(), all.end(),
+                         [this, descending](const Entry& a, const Entry& b) {
+                             return descending ? less(b, a) : less(a, b);
+                         });
+        std::vector<std::uint32_t> out(all.size());
+        for (size_t row = 0; row < all.size(); ++row)
+            out[row] = all[row].stored;
+        return out;
+    }
+
   private:
+    static constexpr size_t kRankedFrom = 4096;  // rows: below, a sort is quick anyway
+    static constexpr size_t kSample = 65536;     // rows looked at before ranking all
+
+    // The rank of each row's key among the distinct keys (by place in
+    // `order`); false when too few rows share a key for ranking to pay.
+    bool rankKeys(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& ranks,
+                  size_t& distinctCount) const {
+        std::unordered_map<std::string_view, std::uint32_t> group;
+        std::vector<std::uint32_t> groupOf(order.size());
+        std::vector<std::uint32_t> firstOf;  // a stored row of each group
+        for (size_t place = 0; place < order.size(); ++place) {
+            const auto [at, added] =
+                group.try_emplace(key(order[place]), std::uint32_t(firstOf.size()));
+            if (added)
+                firstOf.push_back(order[place]);
+            groupOf[place] = at->second;
+            if (place + 1 == kSample && firstOf.size() * 2 > kSample)
+                return false;  // mostly distinct: a plain sort does better
+        }
+        std::vector<Entry> distinct;
+        distinct.reserve(firstOf.size());
+        for (std::uint32_t g = 0; g < firstOf.size(); ++g)
+            distinct.push_back({prefix(key(firstOf[g])), g});
+        std::sort(distinct.begin(), distinct.end(),
+                  [this, &firstOf](const Entry& a, const Entry& b) {
+                      if (a.prefix != b.prefix)
+                          return a.prefix < b.prefix;
+                      return key(firstOf[a.stored]) < key(firstOf[b.stored]);
+                  });
+        std::vector<std::uint32_t> rankOfGroup(firstOf.size());
+        for (size_t r = 0; r < distinct.size(); ++r)
+            rankOfGroup[distinct[r].stored] = std::uint32_t(r);
+        ranks.resize(order.size());
+        for (size_t place = 0; place < order.size(); ++place)
+            ranks[place] = rankOfGroup[groupOf[place]];
+        distinctCount = firstOf.size();
+        return true;
+    }
+
+    // A counting sort by rank: stable, in either direction.
+    static std::vector<std::uint32_t> placeByRank(const std::vector<std::uint32_t>& order,
+                                                  const std::vector<std::uint32_t>& ranks,
+                                                  size_t distinct, bool descending) {
+        std::vector<size_t> start(distinct + 1, 0);
+        for (std::uint32_t rank : ranks)
+            ++start[(descending ? distinct - 1 - rank : rank) + 1];
+        for (size_t r = 1; r <= distinct; ++r)
+            start[r] += start[r - 1];
+        std::vector<std::uint32_t> out(order.size());
+        for (size_t place = 0; place < order.size(); ++place) {
+            const size_t r = descending ? distinct - 1 - ranks[place] : ranks[place];
+            out[start[r]++] = order[place];
+        }
+        return out;
+    }
+
     std::string_view key(std::uint32_t stored) const {
         return std::string_view(arena_).substr(starts_[stored], lengths_[stored]);
     }
@@ -413,15 +490,7 @@ class ListModel : public QAbstractTableModel {
     std::vector<std::uint32_t> sortedOrder(const SortKeys& keys,
                                            const std::vector<std::uint32_t>& order,
                                            bool descending) const {
-        std::vector<SortKeys::Entry> entries = keys.entries(order);
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&keys, descending](const SortKeys::Entry& a, const SortKeys::Entry& b) {
-                             return descending ? keys.less(b, a) : keys.less(a, b);
-                         });
-        std::vector<std::uint32_t> sorted(entries.size());
-        for (size_t row = 0; row < entries.size(); ++row)
-            sorted[row] = entries[row].stored;
-        return sorted;
+        return keys.sorted(order, descending);
     }
 
     std::string_view storedCell(std::uint32_t stored, int column) const {

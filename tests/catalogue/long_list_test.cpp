@@ -102,3 +102,29 @@ TEST_F(LongListTest, ARowReadAgainShowsWhatIsStoredNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sorting by a column where many rows share a value (seven versions over the
+// ten thousand licences) keeps equal rows in the order they had, both ways.
+TEST_F(LongListTest, SharedValuesSortInOrderAndKeepTheOrderOfEqualRows) {
+    StartOnLongCatalogue();
+    for (const bool descending : {false, true}) {
+        ASSERT_TRUE(user.headerClick(kMainForm, kLicenceList, 1));
+        std::string lastVersion;
+        std::string lastTitle;
+        for (int row = 0; row < kLicences; ++row) {
+            const std::string version = Cell(row, 1);
+            const std::string title = Cell(row, 0);
+            if (row > 0 && version == lastVersion) {
+                ASSERT_LT(lastTitle, title) << "row " << row << ": equal versions out of order";
+            } else if (row > 0) {
+                ASSERT_EQ(descending, version < lastVersion) << "row " << row;
+            }
+            lastVersion = version;
+            lastTitle = title;
+        }
+    }
+}
+
+}  // namespace
