@@ -90,6 +90,25 @@ BlowfishBlock DecipherBlock(const BlowfishState& state, BlowfishBlock block) {
     return {l, r};
 }
 
+void DecipherTwoBlocks(const BlowfishState& state, BlowfishBlock& first, BlowfishBlock& second) {
+    std::uint32_t l1 = first.right ^ state.p[16];
+    std::uint32_t r1 = first.left ^ state.p[17];
+    std::uint32_t l2 = second.right ^ state.p[16];
+    std::uint32_t r2 = second.left ^ state.p[17];
+    for (int i = kRounds - 2; i >= 0; i -= 2) {
+        l1 ^= RoundFunction(state, r1);
+        l2 ^= RoundFunction(state, r2);
+        r1 ^= state.p[i + 1];
+        r2 ^= state.p[i + 1];
+        r1 ^= RoundFunction(state, l1);
+        r2 ^= RoundFunction(state, l2);
+        l1 ^= state.p[i];
+        l2 ^= state.p[i];
+    }
+    first = {l1, r1};
+    second = {l2, r2};
+}
+
 BlowfishBlock LoadBlock(const char* bytes) {
     auto half = [bytes](int offset) {
         std::uint32_t word = 0;

@@ -39,6 +39,9 @@ void ScheduleBlowfishKey(BlowfishState& state, std::string_view key, SBoxArrange
 
 BlowfishBlock EncipherBlock(const BlowfishState& state, BlowfishBlock block);
 BlowfishBlock DecipherBlock(const BlowfishState& state, BlowfishBlock block);
+// Two blocks at once, as two DecipherBlock calls give them: the rounds of the
+// two are independent, so the processor works on both together.
+void DecipherTwoBlocks(const BlowfishState& state, BlowfishBlock& first, BlowfishBlock& second);
 
 // 8 bytes at `bytes` as a block (big-endian halves), and back.
 BlowfishBlock LoadBlock(const char* bytes);

@@ -194,9 +194,22 @@ void AppendDecipheredText(std::string_view stored, const std::string& key, std::
     const BlowfishState& state = ScheduleFor(key);
     out.resize(start + stored.size() - kBlockBytes);
     char* plain = out.data() + start;
+    // Blocks go two at a time where they can (see DecipherTwoBlocks).
     BlowfishBlock chain = LoadBlock(stored.data());
-    for (std::size_t offset = kBlockBytes; offset + kBlockBytes <= stored.size();
-         offset += kBlockBytes) {
+    std::size_t offset = kBlockBytes;
+    for (; offset + 2 * kBlockBytes <= stored.size(); offset += 2 * kBlockBytes) {
+        const BlowfishBlock enciphered = LoadBlock(stored.data() + offset);
+        const BlowfishBlock next = LoadBlock(stored.data() + offset + kBlockBytes);
+        BlowfishBlock block = enciphered;
+        BlowfishBlock nextBlock = next;
+        DecipherTwoBlocks(state, block, nextBlock);
+        StoreBlock({block.left ^ chain.left, block.right ^ chain.right},
+                   plain + offset - kBlockBytes);
+        StoreBlock({nextBlock.left ^ enciphered.left, nextBlock.right ^ enciphered.right},
+                   plain + offset);
+        chain = next;
+    }
+    for (; offset + kBlockBytes <= stored.size(); offset += kBlockBytes) {
         const BlowfishBlock enciphered = LoadBlock(stored.data() + offset);
         BlowfishBlock block = DecipherBlock(state, enciphered);
         block.left ^= chain.left;

@@ -94,6 +94,29 @@ TEST(BlowfishPublishedLayout, ReproducesTheKnownAnswerSet) {
     }
 }
 
+// Two blocks deciphered together come out as each deciphered alone, also when
+// the two are the same block.
+TEST(BlowfishPublishedLayout, TwoBlocksAtOnceDecipherAsOneAtATime) {
+    BlowfishState state;
+    const size_t count = std::size(kEcbVectors);
+    for (size_t i = 0; i < count; ++i) {
+        const EcbVector& vector = kEcbVectors[i];
+        SCOPED_TRACE(vector.key);
+        ScheduleBlowfishKey(state, FromHex(vector.key), SBoxArrangement::kPublished);
+        for (const EcbVector* other : {&kEcbVectors[(i + 1) % count], &vector}) {
+            BlowfishBlock first = LoadBlock(FromHex(vector.cipher).data());
+            BlowfishBlock second = LoadBlock(FromHex(other->cipher).data());
+            DecipherTwoBlocks(state, first, second);
+            std::string firstOut(8, '\0');
+            std::string secondOut(8, '\0');
+            StoreBlock(first, firstOut.data());
+            StoreBlock(second, secondOut.data());
+            EXPECT_EQ(ToHex(firstOut), vector.plain);
+            EXPECT_EQ(ToHex(secondOut), ToHex(DecipherEcb(state, FromHex(other->cipher))));
+        }
+    }
+}
+
 TEST(BlowfishPublishedLayout, ReproducesTheVariableKeyLengthSet) {
     const std::string fullKey = FromHex(kSetKeyKey);
     const std::string plain = FromHex("FEDCBA9876543210");
