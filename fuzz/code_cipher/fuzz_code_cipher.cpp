@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protection/code_cipher.h"
+#include "protection/derived_key.h"
 
 namespace {
 void Require(bool condition) {
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t keyLength = std::min<std::size_t>(data[0] % 64, input.size());
     const std::string key = input.substr(0, keyLength);
     const std::string stored = input.substr(keyLength);
+    // A key that names one of the program's key slots (it starts with a zero
+    // byte, which no password typed or read as a line holds) is not a password.
+    if (KeySlot slot; SlotOfHandle(key, slot)) {
+        return 0;
+    }
 
     const std::string code = DecipherText(stored, key.empty() ? std::string("k") : key);
     Require(code.size() <= stored.size());
