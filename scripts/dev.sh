@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
           clang libclang-rt-14-dev python3 ccache
           libsodium-dev libpq-dev postgresql desktop-file-utils shared-mime-info
-          libxlsxwriter-dev python3-openpyxl poppler-utils gdb)
+          libxlsxwriter-dev python3-openpyxl poppler-utils gdb libx11-dev)
 
 install_missing() {
     local missing=()
