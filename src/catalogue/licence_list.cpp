@@ -212,17 +212,16 @@ bool ReadSortColumn(const CategoryMap& categories, int column, const std::vector
     return read;
 }
 
-// Lists the rows of an open result set (from FillStatement), those whose
-// expiry date `keep` accepts when it is given, sorted as the header shows;
-// returns how many, or -1 when the rows or the categories could not be read to
-// their end.
-int ListRows(int set, const ExpiryFilter& keep = {}) {
+// Lists the rows of an open result set (from FillStatement for `column`),
+// those whose expiry date `keep` accepts when it is given, sorted as the header
+// shows; returns how many, or -1 when the rows or the categories could not be
+// read to their end.
+int ListRows(int set, int column, const ExpiryFilter& keep = {}) {
     auto found = CategoryNames();
     if (!found) {
         return -1;
     }
     const auto categories = std::make_shared<const CategoryMap>(std::move(*found));
-    const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
     EzListSource source;
     source.row = [categories](long long swid, EzListRow& row) {
         return ReadListRow(*categories, swid, row);
@@ -333,14 +332,14 @@ void FillLicenceList(int /*mode*/) {
 
     int count = -1;
     slCloseSet(4);
+    const int sorted = ListColumn(column);
     const int result =
         categoryId.empty()
-            ? slSel(FillStatement("SELECT * FROM licenses", ListColumn(column), false), 4, "CE")
-            : slSelBind(FillStatement("SELECT * FROM licenses WHERE CategoryID = ?",
-                                      ListColumn(column), false),
+            ? slSel(FillStatement("SELECT * FROM licenses", sorted, false), 4, "CE")
+            : slSelBind(FillStatement("SELECT * FROM licenses WHERE CategoryID = ?", sorted, false),
                         4, {slBuildBindDat(categoryId)}, "CE");
     if (result == 0) {
-        count = ListRows(4);
+        count = ListRows(4, sorted);
     }
     slCloseSet(4);
     if (count < 0) {
@@ -566,7 +565,7 @@ int ListLicences(const std::string& statement, const std::vector<SlBound>& value
     const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
     if (slSelBind(FillStatement(statement, column, static_cast<bool>(keep)), set, values, "CE") ==
         0) {
-        count = ListRows(set, keep);
+        count = ListRows(set, column, keep);
     }
     slCloseSet(set);
     if (count < 0) {

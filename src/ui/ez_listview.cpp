@@ -254,7 +254,6 @@ class ListModel : public QAbstractTableModel {
         endResetModel();
     }
 
-    bool filledFromSource() const { return lazy_; }
     int rowsRead() const { return rowsRead_; }
 
     // Every row is read again when it is next drawn.
