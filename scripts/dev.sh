@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           adwaita-icon-theme xdg-utils xvfb xauth clang-format sqlite3
           clang libclang-rt-14-dev python3 ccache
-          libsodium-dev libpq-dev postgresql desktop-file-utils shared-mime-info
+          libsodium-dev libpq-dev libicu-dev postgresql desktop-file-utils shared-mime-info
           libxlsxwriter-dev python3-openpyxl poppler-utils gdb libx11-dev)
 
 install_missing() {

@@ -11,15 +11,21 @@
 // source and kept for a few screens; a sort asks the source for one column.
 #include <malloc.h>
 
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -66,123 +72,149 @@ std::vector<ColumnSpec> parseColumns(const QString& format) {
     return columns;
 }
 
-// The case-folded text of one column for every stored row, computed once
-// per sort, as UTF-8 in one arena. Rows compare by their first eight key
-// bytes as a number, and by the whole key only when those are equal.
+// The collation of the user's locale, for sorting text as its readers
+// expect (Ségolène before Sublime; å after z in Swedish). The C locale
+// sorts by the common order of all languages. Case is ignored, accents
+// decide only between texts otherwise alike. Null when unavailable.
+struct CollatorClose {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+using Collator = std::unique_ptr<UCollator, CollatorClose>;
+
+Collator openUserCollator() {
+    const QLocale locale = QCollator().locale();
+    const QByteArray name =
+        locale.language() == QLocale::C ? QByteArray("root") : locale.name().toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    Collator collator(ucol_open(name.constData(), &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    ucol_setStrength(collator.get(), UCOL_SECONDARY);
+    return collator;
+}
+
+// The texts of one column for every stored row, computed once per sort. Each
+// distinct text is kept once and turned into its collation key once: a list
+// of many copies of a few titles costs a key per title, not per row. Keys
+// compare as bytes; rows compare by their first eight key bytes as a number,
+// and by the whole key only when those are equal.
 class SortKeys {
   public:
-    struct Entry {
-        std::uint64_t prefix;
-        std::uint32_t stored;
-    };
-
-    explicit SortKeys(size_t rows = 0) : starts_(rows, 0), lengths_(rows, 0) {}
+    explicit SortKeys(size_t rows = 0) : textOf_(rows, 0) { intern(""); }
 
     // The text of a stored row, in any order; rows never put compare as "".
     void put(size_t stored, std::string_view text) {
-        if (stored >= starts_.size()) {
-            starts_.resize(stored + 1, 0);
-            lengths_.resize(stored + 1, 0);
-        }
-        starts_[stored] = arena_.size();
-        appendFolded(text);
-        lengths_[stored] = std::uint32_t(arena_.size() - starts_[stored]);
+        if (stored >= textOf_.size())
+            textOf_.resize(stored + 1, 0);
+        textOf_[stored] = intern(text);
     }
 
-    std::vector<Entry> entries(const std::vector<std::uint32_t>& order) const {
-        std::vector<Entry> out;
-        out.reserve(order.size());
-        for (std::uint32_t stored : order)
-            out.push_back({prefix(key(stored)), stored});
-        return out;
-    }
-
-    bool less(const Entry& a, const Entry& b) const {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return key(a.stored) < key(b.stored);
-    }
-
-    // The rows of `order` sorted by their keys; rows with equal keys keep
-    // their order in either direction. When many rows share a key (copies of
-    // one title), the distinct keys are sorted once and the rows placed by
-    // their key's rank, instead of comparing equal texts to their ends.
+    // The rows of `order` sorted by their texts; rows with equal keys keep
+    // their order in either direction. The distinct texts are sorted once and
+    // the rows placed by their text's rank.
     std::vector<std::uint32_t> sorted(const std::vector<std::uint32_t>& order,
                                       bool descending) const {
-        std::vector<std::uint32_t> ranks;
-        size_t distinct = 0;
-        if (order.size() >= kRankedFrom && rankKeys(order, ranks, distinct))
-            return placeByRank(order, ranks, distinct, descending);
-        std::vector<Entry> all = entries(order);
-        std::stable_sort(all.begin(), all.end(),
-                         [this, descending](const Entry& a, const Entry& b) {
-                             return descending ? less(b, a) : less(a, b);
-                         });
-        std::vector<std::uint32_t> out(all.size());
-        for (size_t row = 0; row < all.size(); ++row)
-            out[row] = all[row].stored;
+        size_t ranks = 0;
+        const std::vector<std::uint32_t> rankOfText = rankTexts(ranks);
+        std::vector<size_t> start(ranks + 1, 0);
+        const auto rankOf = [&](std::uint32_t stored) {
+            const std::uint32_t rank = rankOfText[textOf_[stored]];
+            return descending ? ranks - 1 - rank : size_t(rank);
+        };
+        for (std::uint32_t stored : order)
+            ++start[rankOf(stored) + 1];
+        for (size_t r = 1; r <= ranks; ++r)
+            start[r] += start[r - 1];
+        std::vector<std::uint32_t> out(order.size());
+        for (std::uint32_t stored : order)
+            out[start[rankOf(stored)]++] = stored;
         return out;
     }
 
   private:
-    static constexpr size_t kRankedFrom = 4096;  // rows: below, a sort is quick anyway
-    static constexpr size_t kSample = 65536;     // rows looked at before ranking all
+    struct Span {
+        size_t start;
+        std::uint32_t length;
+    };
+    struct Entry {
+        std::uint64_t prefix;
+        std::uint32_t text;
+    };
 
-    // The rank of each row's key among the distinct keys (by place in
-    // `order`); false when too few rows share a key for ranking to pay.
-    bool rankKeys(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& ranks,
-                  size_t& distinctCount) const {
-        std::unordered_map<std::string_view, std::uint32_t> group;
-        std::vector<std::uint32_t> groupOf(order.size());
-        std::vector<std::uint32_t> firstOf;  // a stored row of each group
-        for (size_t place = 0; place < order.size(); ++place) {
-            const auto [at, added] =
-                group.try_emplace(key(order[place]), std::uint32_t(firstOf.size()));
-            if (added)
-                firstOf.push_back(order[place]);
-            groupOf[place] = at->second;
-            if (place + 1 == kSample && firstOf.size() * 2 > kSample)
-                return false;  // mostly distinct: a plain sort does better
+    // The rank of each distinct text's key; texts with equal keys share one.
+    std::vector<std::uint32_t> rankTexts(size_t& ranks) const {
+        std::string keyArena;
+        std::vector<Span> keys(texts_.size());
+        Collator collator = openUserCollator();
+        std::vector<UChar> wide;
+        for (size_t text = 0; text < texts_.size(); ++text) {
+            keys[text].start = keyArena.size();
+            if (collator)
+                appendCollationKey(collator.get(), textAt(texts_[text]), keyArena, wide);
+            else
+                appendFolded(textAt(texts_[text]), keyArena);
+            keys[text].length = std::uint32_t(keyArena.size() - keys[text].start);
         }
-        std::vector<Entry> distinct;
-        distinct.reserve(firstOf.size());
-        for (std::uint32_t g = 0; g < firstOf.size(); ++g)
-            distinct.push_back({prefix(key(firstOf[g])), g});
-        std::sort(distinct.begin(), distinct.end(),
-                  [this, &firstOf](const Entry& a, const Entry& b) {
-                      if (a.prefix != b.prefix)
-                          return a.prefix < b.prefix;
-                      return key(firstOf[a.stored]) < key(firstOf[b.stored]);
-                  });
-        std::vector<std::uint32_t> rankOfGroup(firstOf.size());
-        for (size_t r = 0; r < distinct.size(); ++r)
-            rankOfGroup[distinct[r].stored] = std::uint32_t(r);
-        ranks.resize(order.size());
-        for (size_t place = 0; place < order.size(); ++place)
-            ranks[place] = rankOfGroup[groupOf[place]];
-        distinctCount = firstOf.size();
-        return true;
+        const auto keyOf = [&](std::uint32_t text) {
+            return std::string_view(keyArena).substr(keys[text].start, keys[text].length);
+        };
+        std::vector<Entry> byKey;
+        byKey.reserve(texts_.size());
+        for (std::uint32_t text = 0; text < texts_.size(); ++text)
+            byKey.push_back({prefix(keyOf(text)), text});
+        std::sort(byKey.begin(), byKey.end(), [&keyOf](const Entry& a, const Entry& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            return keyOf(a.text) < keyOf(b.text);
+        });
+        std::vector<std::uint32_t> rankOfText(texts_.size());
+        std::uint32_t rank = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i > 0 && (byKey[i].prefix != byKey[i - 1].prefix ||
+                          keyOf(byKey[i].text) != keyOf(byKey[i - 1].text)))
+                ++rank;
+            rankOfText[byKey[i].text] = rank;
+        }
+        ranks = byKey.empty() ? 0 : size_t(rank) + 1;
+        return rankOfText;
     }
 
-    // A counting sort by rank: stable, in either direction.
-    static std::vector<std::uint32_t> placeByRank(const std::vector<std::uint32_t>& order,
-                                                  const std::vector<std::uint32_t>& ranks,
-                                                  size_t distinct, bool descending) {
-        std::vector<size_t> start(distinct + 1, 0);
-        for (std::uint32_t rank : ranks)
-            ++start[(descending ? distinct - 1 - rank : rank) + 1];
-        for (size_t r = 1; r <= distinct; ++r)
-            start[r] += start[r - 1];
-        std::vector<std::uint32_t> out(order.size());
-        for (size_t place = 0; place < order.size(); ++place) {
-            const size_t r = descending ? distinct - 1 - ranks[place] : ranks[place];
-            out[start[r]++] = order[place];
+    // The number of the text, added when new. An open-addressing table of
+    // text numbers over one arena: no allocation per text.
+    std::uint32_t intern(std::string_view text) {
+        if (slots_.size() < 2 * (texts_.size() + 1))
+            growSlots();
+        const size_t hash = std::hash<std::string_view>{}(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (slots_[slot] == 0) {
+                const auto number = std::uint32_t(texts_.size());
+                texts_.push_back({arena_.size(), std::uint32_t(text.size())});
+                hashes_.push_back(hash);
+                arena_.append(text);
+                slots_[slot] = number + 1;
+                return number;
+            }
+            const std::uint32_t number = slots_[slot] - 1;
+            if (hashes_[number] == hash && textAt(texts_[number]) == text)
+                return number;
         }
-        return out;
     }
 
-    std::string_view key(std::uint32_t stored) const {
-        return std::string_view(arena_).substr(starts_[stored], lengths_[stored]);
+    void growSlots() {
+        std::vector<std::uint32_t> table(std::max<size_t>(64, slots_.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (std::uint32_t number = 0; number < texts_.size(); ++number) {
+            size_t slot = hashes_[number] & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = number + 1;
+        }
+        slots_ = std::move(table);
+    }
+
+    std::string_view textAt(Span span) const {
+        return std::string_view(arena_).substr(span.start, span.length);
     }
 
     // Big-endian, zero-padded: numbers order as the bytes do.
@@ -193,27 +225,60 @@ class SortKeys {
         return value;
     }
 
-    void appendFolded(std::string_view text) {
-        const bool ascii = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii) {
-            // Letters first without their accents (Ségolène before Sublime),
-            // then the accents decide between texts otherwise alike.
-            std::string bare;
-            EZ_FOLDTEXT(text, bare);
-            arena_ += bare;
-            arena_ += '\x01';
-            arena_ +=
-                QString::fromUtf8(text.data(), qsizetype(text.size())).toCaseFolded().toStdString();
+    // The collation key without its closing zero byte (a key holds no other).
+    static void appendCollationKey(const UCollator* collator, std::string_view text,
+                                   std::string& out, std::vector<UChar>& wide) {
+        if (!toUtf16(text, wide))
             return;
+        static const UChar kNothing = 0;
+        const UChar* source = wide.empty() ? &kNothing : wide.data();
+        const size_t at = out.size();
+        out.resize(at + 4 * wide.size() + 16);
+        auto* key = reinterpret_cast<std::uint8_t*>(out.data() + at);
+        std::int32_t length = ucol_getSortKey(collator, source, std::int32_t(wide.size()), key,
+                                              std::int32_t(out.size() - at));
+        if (length > std::int32_t(out.size() - at)) {
+            out.resize(at + size_t(length));
+            key = reinterpret_cast<std::uint8_t*>(out.data() + at);
+            length = ucol_getSortKey(collator, source, std::int32_t(wide.size()), key, length);
         }
-        for (char c : text)
-            arena_ += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        out.resize(at + size_t(std::max(0, length - 1)));
     }
 
-    std::string arena_;
-    std::vector<size_t> starts_;
-    std::vector<std::uint32_t> lengths_;
+    // UTF-16 for the collator; a broken UTF-8 sequence reads as U+FFFD.
+    static bool toUtf16(std::string_view text, std::vector<UChar>& wide) {
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            wide.assign(text.begin(), text.end());
+            return true;
+        }
+        wide.resize(text.size());  // UTF-16 never needs more units than UTF-8 bytes
+        std::int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(wide.data(), std::int32_t(wide.size()), &length, text.data(),
+                             std::int32_t(text.size()), 0xFFFD, nullptr, &status);
+        if (U_FAILURE(status))
+            return false;
+        wide.resize(size_t(length));
+        return true;
+    }
+
+    // Without a collator: letters first without their accents, then the
+    // accents decide between texts otherwise alike; case is ignored.
+    static void appendFolded(std::string_view text, std::string& out) {
+        std::string bare;
+        EZ_FOLDTEXT(text, bare);
+        out += bare;
+        out += '\x01';
+        out += QString::fromUtf8(text.data(), qsizetype(text.size())).toCaseFolded().toStdString();
+    }
+
+    std::string arena_;                  // each distinct text once
+    std::vector<Span> texts_;            // by text number
+    std::vector<size_t> hashes_;         // by text number
+    std::vector<std::uint32_t> slots_;   // text number + 1, 0 when free
+    std::vector<std::uint32_t> textOf_;  // by stored row
 };
 
 // The rows of one list view. Rows are stored in the order they were added;

@@ -2,6 +2,7 @@
 // click events.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTest>
 #include <QTreeView>
 #include <cmath>
@@ -71,6 +72,43 @@ TEST_F(ListViewTest, SortsAsTextIgnoringCaseAndKeepsHiddenNumbers) {
     EXPECT_EQ(hidden(), (std::vector<long long>{11, 21, 1, 31}));
     EZ_LVSORT("T", kList, 7, 0);  // no such column: unchanged
     EXPECT_EQ(column(1), (std::vector<std::string>{"9", "100", "10", "1"}));
+}
+
+// Text sorts as readers of the user's language expect: the C locale by the
+// order common to all languages, others with their own letters (Swedish and
+// Danish put their vowels after z, Danish reads "aa" as "å", Spanish has ñ
+// after n). Case never decides; a text of broken UTF-8 still sorts.
+TEST_F(ListViewTest, SortsByTheCollationOfTheUsersLocale) {
+    const QLocale before;
+    const std::vector<std::string> titles = {"Zeta", "Ödla", "nube", "Aarhus", "Ñandú", "Ärlig"};
+    const struct {
+        const char* locale;
+        std::vector<std::string> ascending;
+    } cases[] = {
+        {"C", {"Aarhus", "Ärlig", "Ñandú", "nube", "Ödla", "Zeta"}},
+        {"de_DE", {"Aarhus", "Ärlig", "Ñandú", "nube", "Ödla", "Zeta"}},
+        {"sv_SE", {"Aarhus", "Ñandú", "nube", "Zeta", "Ärlig", "Ödla"}},
+        {"da_DK", {"Ñandú", "nube", "Zeta", "Ärlig", "Ödla", "Aarhus"}},
+        {"es_ES", {"Aarhus", "Ärlig", "nube", "Ñandú", "Ödla", "Zeta"}},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EZ_CLEAR("T", kList);
+        for (size_t i = 0; i < titles.size(); ++i)
+            EZ_LVADDROW("T", kList, {titles[i], "", ""}, static_cast<long long>(i));
+        EZ_LVSORT("T", kList, 0, 0);
+        EXPECT_EQ(column(0), c.ascending) << c.locale;
+        EZ_LVSORT("T", kList, 0, 1);
+        EXPECT_EQ(column(0), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()))
+            << c.locale << " descending";
+    }
+    QLocale::setDefault(before);
+
+    EZ_CLEAR("T", kList);
+    for (const char* text : {"b", "A\xff\xfez", "a", "B"})
+        EZ_LVADDROW("T", kList, {text, "", ""}, 0);
+    EZ_LVSORT("T", kList, 0, 0);
+    EXPECT_EQ(column(0), (std::vector<std::string>{"a", "A\xff\xfez", "b", "B"}));
 }
 
 TEST_F(ListViewTest, TheClickedRowFollowsItsRowThroughSorting) {
