@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -322,6 +323,42 @@ void BM_StartUp_BareQt(benchmark::State& state) {
     RunStarts(state, {KORVANE_BARE_WINDOW}, home);
 }
 BENCHMARK(BM_StartUp_BareQt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The program on an empty catalogue and the bare Qt window started in turns,
+// so that a machine whose speed drifts during the run weighs on both alike;
+// the counters give each side's median and their ratio.
+void BM_StartUp_VersusBareQt(benchmark::State& state) {
+    if (!HaveDisplay(state)) {
+        return;
+    }
+    ScratchHome home;
+    const std::string catalogue = home.root() + "/empty.db3";
+    if (!MakeEmptyCatalogue(catalogue)) {
+        state.SkipWithError("the empty catalogue could not be made");
+        return;
+    }
+    std::vector<double> program;
+    std::vector<double> bare;
+    for (auto _ : state) {
+        const double bareSeconds = TimeStart({KORVANE_BARE_WINDOW}, home);
+        const double programSeconds = TimeStart({KORVANE_PROGRAM, catalogue}, home);
+        if (bareSeconds < 0 || programSeconds < 0) {
+            state.SkipWithError("a program showed no window");
+            return;
+        }
+        bare.push_back(bareSeconds);
+        program.push_back(programSeconds);
+        state.SetIterationTime(programSeconds);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["program_ms"] = median(program) * 1000;
+    state.counters["bare_qt_ms"] = median(bare) * 1000;
+    state.counters["ratio"] = median(program) / median(bare);
+}
+BENCHMARK(BM_StartUp_VersusBareQt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // Resident memory of the program once idle with the benchmark catalogue open
 // and its list shown, less the same on an empty catalogue, per licence.

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <optional>
 
 #include "ui/ez_internal.h"
 
@@ -80,11 +83,59 @@ QIcon iconFromFile(const QString& name) {
     return QIcon();
 }
 
-QIcon iconForKey(const QString& key) {
+QIcon findIcon(const QString& key) {
     QIcon icon = themeIcon(key);
     if (icon.isNull())
         icon = ownIcon(key);
     return icon.isNull() ? ownIcon("generic") : icon;
+}
+
+// An icon looked up when it is first drawn or measured. Looking names up in
+// the desktop's theme reads its folders; done for every button while the
+// main window is built, it would hold back the window's first showing.
+class DeferredIconEngine : public QIconEngine {
+  public:
+    explicit DeferredIconEngine(QString key) : key_(std::move(key)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return false; }  // a button's icon always falls back to ours
+    QString key() const override { return QStringLiteral("KorvaneDeferredIcon"); }
+    QIconEngine* clone() const override {
+        auto* copy = new DeferredIconEngine(key_);
+        copy->found_ = found_;
+        return copy;
+    }
+
+  private:
+    const QIcon& icon() {
+        if (!found_)
+            found_ = findIcon(key_);
+        return *found_;
+    }
+
+    QString key_;
+    std::optional<QIcon> found_;
+};
+
+QIcon iconForKey(const QString& key) {
+    return QIcon(new DeferredIconEngine(key));
 }
 
 }  // namespace
