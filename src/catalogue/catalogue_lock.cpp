@@ -59,6 +59,7 @@ void HideCodes() {
     if (!EZ_ISFORM(kMainForm)) {
         return;
     }
+    StopReadingListInSlices();
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
     ForgetSearchedCodes();
     HideAssetCodes();

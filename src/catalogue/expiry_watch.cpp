@@ -68,20 +68,13 @@ std::string Counted(int count, const char* one, const char* many) {
 }
 
 // Expired and expiring licences among the rows the statement selects.
-struct ExpiryCounts {
-    int expired = 0;
-    int expiring = 0;
-};
-
 bool CountExpiries(ExpiryCounts& counts) {
     const long today = TodayDayNumber();
     const int set = slGetUnusedSetNumber();
     bool read = slSel("SELECT ExpireDate FROM licenses WHERE ExpireDate <> ''", set) == 0;
     if (read) {
         while (slGetRow(set)) {
-            const Expiry expiry = ExpiryOf(slFN("ExpireDate", set), today);
-            counts.expired += expiry == Expiry::Expired ? 1 : 0;
-            counts.expiring += expiry == Expiry::Expiring ? 1 : 0;
+            counts.add(ExpiryOf(slFN("ExpireDate", set), today));
         }
         read = slSetFailure(set) == 0;
     }
@@ -150,9 +143,11 @@ std::string ExpiryNotice(int expired, int expiring) {
     return "";
 }
 
-void ShowExpiryNotice() {
+void ShowExpiryNotice(const std::optional<ExpiryCounts>& counted) {
     ExpiryCounts counts;
-    if (!slIsOpen() || !CountExpiries(counts)) {
+    if (counted) {
+        counts = *counted;
+    } else if (!slIsOpen() || !CountExpiries(counts)) {
         return;
     }
     const std::string notice = ExpiryNotice(counts.expired, counts.expiring);

@@ -3,6 +3,7 @@
 // "Today" is the program clock's.
 #pragma once
 
+#include <optional>
 #include <string>
 
 enum class Expiry { None, Expiring, Expired };
@@ -33,9 +34,20 @@ ExpiryLook ExpiryLookOf(const std::string& expireYmd, long today);
 // "2 licences have expired, 3 expire within 30 days"; "" when both are 0.
 std::string ExpiryNotice(int expired, int expiring);
 
+// How many licences have expired and how many expire soon.
+struct ExpiryCounts {
+    int expired = 0;
+    int expiring = 0;
+    void add(Expiry expiry) {
+        expired += expiry == Expiry::Expired ? 1 : 0;
+        expiring += expiry == Expiry::Expiring ? 1 : 0;
+    }
+};
+
 // Counts the licences of the open catalogue that have expired or expire soon
-// and, when any, says so in part 1 of the status bar.
-void ShowExpiryNotice();
+// (unless counted already, over every licence) and, when any, says so in part
+// 1 of the status bar.
+void ShowExpiryNotice(const std::optional<ExpiryCounts>& counted = std::nullopt);
 
 // Part 1 of the status bar shows the notice for the catalogue as it is now.
 bool ExpiryNoticeShown();

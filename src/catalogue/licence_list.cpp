@@ -21,10 +21,12 @@
 #include "catalogue/main_window.h"
 #include "catalogue/save_record.h"
 #include "db/engine/sl.h"
+#include "db/engine/sl_serial.h"
 #include "protection/code_cipher.h"
 #include "protection/derived_key.h"
 #include "ui/ez.h"
 #include "ui/ez_dialogs.h"
+#include "ui/ez_later.h"
 #include "ui/ez_list_source.h"
 #include "ui/ez_text.h"
 #include "util/text.h"
@@ -40,6 +42,8 @@ bool damageReported = false;
 // Refreshes are held (start-up), and one was asked for meanwhile.
 bool refreshesHeld = false;
 bool refreshDue = false;
+// The result set a refresh reads the list from.
+constexpr int kFillSet = 4;
 
 constexpr const char* kUnknownCategory = "Undefinded";
 // More words than this are refused: each is one bound value of the statement.
@@ -212,6 +216,47 @@ bool ReadSortColumn(const CategoryMap& categories, int column, const std::vector
     return read;
 }
 
+// A fill of the list from the catalogue: rows are read from it when drawn, and
+// every row's text of a column when sorted by it.
+std::unique_ptr<EzListFill> NewListFill(const std::shared_ptr<const CategoryMap>& categories,
+                                        int column) {
+    EzListSource source;
+    source.row = [categories](long long swid, EzListRow& row) {
+        return ReadListRow(*categories, swid, row);
+    };
+    source.column = [categories](int sorted, const std::vector<long long>& listed,
+                                 const EzPutText& put) {
+        return ReadSortColumn(*categories, sorted, listed, put);
+    };
+    return std::make_unique<EzListFill>(
+        kMainForm, mainid::kLicenceList, std::move(source), column,
+        static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection)));
+}
+
+// Adds the rows of an open result set (from FillStatement for `column`) to the
+// fill, those whose expiry date `keep` accepts when it is given, at most `most`
+// of them (0: all); true when rows are left. With `expiries`, the set holds the
+// expiry date and each row's expiry is counted there.
+bool AddListRows(int set, EzListFill& fill, const CategoryMap& categories, int column,
+                 const ExpiryFilter& keep, std::size_t most = 0, ExpiryCounts* expiries = nullptr) {
+    std::string buffer;
+    const long today = expiries ? TodayDayNumber() : 0;
+    for (std::size_t read = 0; most == 0 || read < most; ++read) {
+        if (!slGetRow(set)) {
+            return false;
+        }
+        if (keep && !keep(slFN("ExpireDate", set))) {
+            continue;
+        }
+        if (expiries && !slFNView("ExpireDate", set).empty()) {
+            expiries->add(ExpiryOf(slFN("ExpireDate", set), today));
+        }
+        fill.add(ListedNumber(slFNView("SWID", set)),
+                 SortText(column, slFNView("sorted", set), categories, buffer));
+    }
+    return true;
+}
+
 // Lists the rows of an open result set (from FillStatement for `column`),
 // those whose expiry date `keep` accepts when it is given, sorted as the header
 // shows; returns how many, or -1 when the rows or the categories could not be
@@ -222,28 +267,12 @@ int ListRows(int set, int column, const ExpiryFilter& keep = {}) {
         return -1;
     }
     const auto categories = std::make_shared<const CategoryMap>(std::move(*found));
-    EzListSource source;
-    source.row = [categories](long long swid, EzListRow& row) {
-        return ReadListRow(*categories, swid, row);
-    };
-    source.column = [categories](int sorted, const std::vector<long long>& listed,
-                                 const EzPutText& put) {
-        return ReadSortColumn(*categories, sorted, listed, put);
-    };
-    EzListFill fill(kMainForm, mainid::kLicenceList, std::move(source), column,
-                    static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection)));
-    std::string buffer;
-    while (slGetRow(set)) {
-        if (keep && !keep(slFN("ExpireDate", set))) {
-            continue;
-        }
-        fill.add(ListedNumber(slFNView("SWID", set)),
-                 SortText(column, slFNView("sorted", set), *categories, buffer));
-    }
+    const std::unique_ptr<EzListFill> fill = NewListFill(categories, column);
+    AddListRows(set, *fill, *categories, column, keep);
     if (slSetFailure(set) != 0) {
         return -1;
     }
-    return fill.finish();
+    return fill->finish();
 }
 
 // A list that could not be read whole is not shown as if it were all there is.
@@ -303,51 +332,56 @@ std::mt19937& Random() {
 }
 }  // namespace
 
-void HoldListRefreshes(bool hold) {
-    refreshesHeld = hold;
-    if (!hold && refreshDue) {
-        refreshDue = false;
-        FillLicenceList();
-    }
-}
+namespace {
+// A long list read in slices from the event loop: the window is drawn and
+// takes input between them. A refresh or search started meanwhile takes its
+// place, as does a lock or another catalogue.
+struct SlicedFill {
+    int generation = 0;
+    long long connection = 0;  // slConnectionSerial() when it began
+    int column = 0;
+    std::shared_ptr<const CategoryMap> categories;
+    std::unique_ptr<EzListFill> fill;
+    std::optional<ExpiryCounts> expiries;  // counted when every licence is read
+    ListedStep whenListed;
+};
+long long slicedFrom = 100000;     // licences (by the highest number given)
+std::size_t rowsPerSlice = 16384;  // about 10 ms of reading
+int listGeneration = 0;
+std::optional<SlicedFill> sliced;
 
-void FillLicenceList(int /*mode*/) {
-    if (refreshesHeld) {
-        refreshDue = true;
-        return;
-    }
-    const int selected = EZ_LVNEXTSELECTED(kMainForm, mainid::kLicenceList, -1);
-    EZ_CLEAR(kMainForm, mainid::kLicenceList);
-    if (!slIsOpen()) {
-        return;
-    }
-    const int column = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
-    const int direction = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection));
+// Opens the fill statement on kFillSet for the filter; false when the filter or
+// the rows cannot be read. `everyLicence` tells whether it reads them all, and
+// with `withExpiry` it then reads their expiry dates too.
+bool OpenFillSet(int column, bool withExpiry = false, bool* everyLicence = nullptr) {
+    slCloseSet(kFillSet);
     const auto filter = FilterCategoryId();
     if (!filter) {
-        ShowUnreadableList();
-        return;
+        return false;
     }
-    const std::string& categoryId = *filter;
-
-    int count = -1;
-    slCloseSet(4);
+    if (everyLicence) {
+        *everyLicence = filter->empty();
+    }
     const int sorted = ListColumn(column);
     const int result =
-        categoryId.empty()
-            ? slSel(FillStatement("SELECT * FROM licenses", sorted, false), 4, "CE")
-            : slSelBind(FillStatement("SELECT * FROM licenses WHERE CategoryID = ?", sorted, false),
-                        4, {slBuildBindDat(categoryId)}, "CE");
-    if (result == 0) {
-        count = ListRows(4, sorted);
-    }
-    slCloseSet(4);
+        filter->empty()
+            ? slSel(FillStatement("SELECT * FROM licenses", sorted, withExpiry), kFillSet, "CE")
+            : slSelBind(
+                  FillStatement("SELECT * FROM licenses WHERE CategoryID = ?", sorted, withExpiry),
+                  kFillSet, {slBuildBindDat(*filter)}, "CE");
+    return result == 0;
+}
+
+// What a refresh shows once its rows are listed (`count` of them, -1 when they
+// could not be read), with the row selected before brought into view.
+void ShowListedRows(int count, int selected) {
     if (count < 0) {
         ShowUnreadableList();
         return;
     }
     damageReported = false;
-
+    const int column = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    const int direction = static_cast<int>(EZ_GETUSERDATA(kMainForm, mainslot::kSortDirection));
     EZ_LVSORT(kMainForm, mainid::kLicenceList, column, direction);
     if (selected >= 0 && selected < count) {
         EZ_LVENSUREVISIBLE(kMainForm, mainid::kLicenceList, selected);
@@ -357,6 +391,128 @@ void FillLicenceList(int /*mode*/) {
     ShowRandomTip();
     // The list is refreshed after every save, new licence, deletion and import.
     DailyBackupIfDue();
+}
+
+// A sliced fill under way is given up; its follow-up runs, as the list it
+// would have shown is now another's to show.
+void EndSlicedFill() {
+    ++listGeneration;
+    if (!sliced) {
+        return;
+    }
+    if (sliced->connection == slConnectionSerial()) {
+        slCloseSet(kFillSet);
+    }
+    ListedStep whenListed = std::move(sliced->whenListed);
+    sliced.reset();
+    if (whenListed) {
+        whenListed(std::nullopt);
+    }
+}
+
+void ReadNextSlice(int generation) {
+    if (!sliced || sliced->generation != generation) {
+        return;  // another refresh took its place
+    }
+    if (sliced->connection != slConnectionSerial() || !EZ_ISFORM(kMainForm)) {
+        EndSlicedFill();  // its rows are of a catalogue no longer open
+        return;
+    }
+    ExpiryCounts* counting = sliced->expiries ? &*sliced->expiries : nullptr;
+    if (AddListRows(kFillSet, *sliced->fill, *sliced->categories, sliced->column, {}, rowsPerSlice,
+                    counting)) {
+        EZ_LATER([generation] { ReadNextSlice(generation); });
+        return;
+    }
+    const int count = slSetFailure(kFillSet) == 0 ? sliced->fill->finish() : -1;
+    slCloseSet(kFillSet);
+    ListedStep whenListed = std::move(sliced->whenListed);
+    const std::optional<ExpiryCounts> expiries = count >= 0 ? sliced->expiries : std::nullopt;
+    sliced.reset();
+    ShowListedRows(count, -1);
+    if (whenListed) {
+        whenListed(expiries);
+    }
+}
+
+// The catalogue's highest licence number: at least its number of licences,
+// read without counting them.
+long long HighestLicenceNumber() {
+    return std::atoll(slSelStr("SELECT max(SWID) FROM licenses").c_str());
+}
+
+void StartSlicedFill(ListedStep whenListed) {
+    EndSlicedFill();
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    bool everyLicence = false;
+    auto found = OpenFillSet(column, true, &everyLicence) ? CategoryNames() : std::nullopt;
+    if (!found) {
+        slCloseSet(kFillSet);
+        ShowListedRows(-1, -1);
+        whenListed(std::nullopt);
+        return;
+    }
+    auto categories = std::make_shared<const CategoryMap>(std::move(*found));
+    sliced = SlicedFill{++listGeneration,
+                        slConnectionSerial(),
+                        column,
+                        categories,
+                        NewListFill(categories, column),
+                        everyLicence ? std::optional<ExpiryCounts>(ExpiryCounts{}) : std::nullopt,
+                        std::move(whenListed)};
+    EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 1, "Reading the list...");
+    const int generation = sliced->generation;
+    EZ_LATER([generation] { ReadNextSlice(generation); });
+}
+}  // namespace
+
+void HoldListRefreshes(bool hold) {
+    refreshesHeld = hold;
+    if (!hold && refreshDue) {
+        refreshDue = false;
+        FillLicenceList();
+    }
+}
+
+bool ReleaseListRefreshesInSlices(ListedStep whenListed) {
+    refreshesHeld = false;
+    const bool due = refreshDue;
+    refreshDue = false;
+    if (due && slIsOpen() && EZ_ISFORM(kMainForm) && HighestLicenceNumber() >= slicedFrom) {
+        StartSlicedFill(std::move(whenListed));
+        return true;
+    }
+    if (due) {
+        FillLicenceList();
+    }
+    return false;
+}
+
+void SetListSlices(long long fromLicences, std::size_t rows) {
+    slicedFrom = fromLicences;
+    rowsPerSlice = std::max<std::size_t>(1, rows);
+}
+
+void StopReadingListInSlices() {
+    EndSlicedFill();
+}
+
+void FillLicenceList(int /*mode*/) {
+    if (refreshesHeld) {
+        refreshDue = true;
+        return;
+    }
+    EndSlicedFill();
+    const int selected = EZ_LVNEXTSELECTED(kMainForm, mainid::kLicenceList, -1);
+    EZ_CLEAR(kMainForm, mainid::kLicenceList);
+    if (!slIsOpen()) {
+        return;
+    }
+    const int column = ListColumn(EZ_GETUSERDATA(kMainForm, mainslot::kSortColumn));
+    const int count = OpenFillSet(column) ? ListRows(kFillSet, column) : -1;
+    slCloseSet(kFillSet);
+    ShowListedRows(count, selected);
 }
 
 namespace {
@@ -555,6 +711,7 @@ void RunSearch() {
 
 int ListLicences(const std::string& statement, const std::vector<SlBound>& values,
                  const ExpiryFilter& keep) {
+    EndSlicedFill();
     EZ_CLEAR(kMainForm, mainid::kLicenceList);
     if (!slIsOpen()) {
         return -1;
@@ -661,6 +818,8 @@ void ForgetSearchedCodes() {
 }
 
 void ResetListState() {
+    ++listGeneration;
+    sliced.reset();  // its follow-up belonged to the start being forgotten
     refreshesHeld = false;
     refreshDue = false;
     lastSortColumn = 0;

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "catalogue/expiry_watch.h"
 #include "db/engine/sl.h"
 
 // Rebuilds the list from `licenses` under the category filter. The mode some
@@ -18,6 +20,24 @@ void FillLicenceList(int mode = 0);
 // it once when it is. Start-up holds the refreshes while the window is built, so
 // the window is shown before a long list is read.
 void HoldListRefreshes(bool hold);
+
+// Ends the hold as HoldListRefreshes(false) does, but a due refresh of a long
+// catalogue reads its list in slices from the event loop, so that the window
+// is drawn and takes input while it is read; the list appears, sorted, once
+// read whole. Returns true when it reads in slices: then `whenListed` runs
+// once the list is shown, with the expiry counts of every licence when the
+// list read them all, or when a refresh, search, lock or another catalogue
+// took its place; false when the list was refreshed at once (or was not due),
+// and `whenListed` is not run.
+using ListedStep = std::function<void(const std::optional<ExpiryCounts>& expiries)>;
+bool ReleaseListRefreshesInSlices(ListedStep whenListed);
+
+// From how many licences (by the highest licence number) a released refresh is
+// read in slices, and how many rows each slice reads.
+void SetListSlices(long long fromLicences, std::size_t rowsPerSlice);
+
+// A list being read in slices is given up, its rows not shown (the lock).
+void StopReadingListInSlices();
 
 // The search button: lists the rows containing every word of the search text.
 void RunSearch();

@@ -293,11 +293,18 @@ void StartUpOn(const std::string& catalogue) {
         slClose();
         return;
     }
-    // The window is shown first; a long list is read once it is up.
+    // The window is shown first; a long list is read once it is up, in slices
+    // between which the window takes input.
     HoldListRefreshes(true);
     CreateMainWindow("");
     EZ_DOEVENTS(255);
-    HoldListRefreshes(false);
+    const auto finishStart = [settingsFile =
+                                  App().settingsFile](const std::optional<ExpiryCounts>& expiries) {
+        // The window is up and its list drawn: this catalogue does not kill a start.
+        ClearStartMarker(settingsFile);
+        ShowExpiryNotice(expiries);
+    };
+    const bool listedLater = ReleaseListRefreshesInSlices(finishStart);
     if (EZ_ISFORM(kLoginForm)) {
         EZ_UNLOADFORM(kLoginForm);
     }
@@ -305,9 +312,9 @@ void StartUpOn(const std::string& catalogue) {
     EZ_SETUSERDATA("MAIN", 1, 0);
     EZ_SETUSERDATA("MAIN", 2, 0);
     CheckOpenedCatalogue();
-    // The window is up and its list drawn: this catalogue does not kill a start.
-    ClearStartMarker(App().settingsFile);
-    ShowExpiryNotice();
+    if (!listedLater) {
+        finishStart(std::nullopt);
+    }
     if (App().settings.StartMin == 1) {
         EZ_MINIMIZEFORM("MAIN");
     }
@@ -317,5 +324,9 @@ void StartUpOn(const std::string& catalogue) {
 int RunProgram(int argc, char** argv) {
     const int status = EZ_GUIRUN(StartUp, FormDesign, FormEvents, argc, argv);
     StopListeningForLaterStarts();
+    if (!startFailed && !App().settingsFile.empty()) {
+        // Quit before a long list was read whole: the start did not die either.
+        ClearStartMarker(App().settingsFile);
+    }
     return startFailed ? 1 : status;
 }

@@ -3,9 +3,13 @@
 // view shows the row. Sorting reads one column, not the rows.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_fixture.h"
+#include "catalogue/licence_list.h"
+#include "shell/start_marker.h"
 #include "ui/ez_list_source.h"
 
 namespace {
@@ -27,6 +31,12 @@ class LongListTest : public CatalogueTest {
     // Titles in the reverse order of their numbers; every hundredth licence has
     // expired.
     void StartOnLongCatalogue() {
+        MakeLongCatalogue();
+        StartProgram();
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+        EZ_DOEVENTS(255);
+    }
+    void MakeLongCatalogue() {
         std::filesystem::create_directories(DataFolder());
         MakeCatalogue(DatabasePath());
         ASSERT_EQ(slOpen(DatabasePath()), 0);
@@ -43,9 +53,6 @@ class LongListTest : public CatalogueTest {
         }
         ASSERT_EQ(slCommit(), 0);
         slClose();
-        StartProgram();
-        ASSERT_TRUE(EZ_ISFORM(kMainForm));
-        EZ_DOEVENTS(255);
     }
     static int RowsRead() { return EZ_LVROWSREAD(kMainForm, kLicenceList); }
     static std::string Cell(int row, int column) {
@@ -126,5 +133,118 @@ TEST_F(LongListTest, SharedValuesSortInOrderAndKeepTheOrderOfEqualRows) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+constexpr int kRowsPerSlice = 700;
+
+// A long catalogue's list is read at start-up in slices from the event loop:
+// the window is up and takes typing before the list is read; the list then
+// comes whole, in the order a refresh gives it, and the start is marked over.
+class SlicedListTest : public LongListTest {
+  protected:
+    void SetUp() override {
+        LongListTest::SetUp();
+        SetListSlices(kLicences / 2, kRowsPerSlice);
+    }
+    void TearDown() override {
+        SetListSlices(100000, 16384);
+        LongListTest::TearDown();
+    }
+    void StartSliced() {
+        MakeLongCatalogue();
+        StartProgram();
+        ASSERT_TRUE(EZ_ISFORM(kMainForm));
+    }
+    // Turns of the event loop until the list stops changing; how many.
+    static int RunEventsUntilListed() {
+        int turns = 0;
+        for (; turns < 1000 && EZ_LVROWCOUNT(kMainForm, kLicenceList) != kLicences; ++turns) {
+            EZ_DOEVENTS(1);
+        }
+        return turns;
+    }
+    static std::vector<long long> Listed() {
+        std::vector<long long> numbers;
+        for (int row = 0; row < EZ_LVROWCOUNT(kMainForm, kLicenceList); ++row) {
+            numbers.push_back(EZ_LVGETHIDDEN(kMainForm, kLicenceList, row));
+        }
+        return numbers;
+    }
+    bool StartStillMarked() const { return !CatalogueOfDiedStart(App().settingsFile).empty(); }
+};
+
+TEST_F(SlicedListTest, TheWindowTakesInputBeforeTheListIsReadWhole) {
+    StartSliced();
+    EXPECT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), 0) << "read before the window was free";
+    EXPECT_EQ(Status(1), "Reading the list...");
+    EXPECT_TRUE(StartStillMarked()) << "the start is over only once the list is read";
+    ASSERT_TRUE(user.type(kMainForm, kSearchText, "Licence 0001"));
+    EXPECT_EQ(Text(kSearchText), "Licence 0001");
+
+    const int turns = RunEventsUntilListed();
+    ASSERT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), kLicences);
+    EXPECT_GT(turns, 1) << "read in one go";
+    EXPECT_EQ(Status(1), "100 licences have expired") << "the expiry notice follows the list";
+    EXPECT_FALSE(StartStillMarked());
+    EXPECT_EQ(Text(kSearchText), "Licence 0001") << "typing kept";
+
+    const std::vector<long long> sliced = Listed();
+    FillLicenceList();
+    EXPECT_EQ(sliced, Listed()) << "the sliced list is in another order than a refresh's";
+    EXPECT_EQ(Cell(0, 0), TitleOf(1));
+}
+
+// A refresh, a search, the lock or another connection while the slices are
+// read: the list shows what came after, never the old slices' rows.
+struct Interruption {
+    const char* what;
+    std::function<void(SlicedListTest&)> act;
+    int rowsAfter;
+};
+
+class SlicedListInterrupted : public SlicedListTest,
+                              public ::testing::WithParamInterface<Interruption> {
+  public:
+    void Search(const std::string& text) {
+        ASSERT_TRUE(user.type(kMainForm, kSearchText, text));
+        ASSERT_TRUE(user.click(kMainForm, kSearchButton));
+    }
+    void OpenAgain() {
+        slClose();
+        ASSERT_EQ(slOpen(DatabasePath()), 0);
+    }
+};
+
+TEST_P(SlicedListInterrupted, WhatComesDuringTheSlicesTakesTheirPlace) {
+    StartSliced();
+    EZ_DOEVENTS(1);
+    ASSERT_LT(EZ_LVROWCOUNT(kMainForm, kLicenceList), kLicences);
+    GetParam().act(*this);
+    for (int turn = 0; turn < 100; ++turn) {
+        EZ_DOEVENTS(1);
+    }
+    EXPECT_EQ(EZ_LVROWCOUNT(kMainForm, kLicenceList), GetParam().rowsAfter);
+    EXPECT_FALSE(StartStillMarked()) << "the follow-up of the start ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slices, SlicedListInterrupted,
+    ::testing::Values(
+        Interruption{"Refresh", [](SlicedListTest&) { FillLicenceList(); }, kLicences},
+        Interruption{"Search",
+                     [](SlicedListTest& test) {
+                         // Licence 00001 to 00009, and 10000
+                         static_cast<SlicedListInterrupted&>(test).Search("Licence 0000");
+                     },
+                     10},
+        Interruption{"Lock", [](SlicedListTest&) { StopReadingListInSlices(); }, 0},
+        Interruption{
+            "CatalogueOpenedAgain",
+            [](SlicedListTest& test) { static_cast<SlicedListInterrupted&>(test).OpenAgain(); },
+            0}),
+    [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.what; });
 
 }  // namespace

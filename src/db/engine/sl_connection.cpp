@@ -8,6 +8,7 @@
 #endif
 
 #include "db/engine/sl.h"
+#include "db/engine/sl_serial.h"
 #include "db/engine/sl_state.h"
 
 namespace sl_detail {
@@ -17,6 +18,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 3000;
 
 sqlite3* gConnection = nullptr;
+long long gConnectionSerial = 0;
 std::map<int, ResultSet> gSets;
 int gLastErrorNumber = 0;
 std::string gLastErrorText;
@@ -156,6 +158,7 @@ long long slTotalChanges() {
 }
 
 void slClose() {
+    ++gConnectionSerial;
     gSets.clear();  // statements are finalized before their connection closes
     ForgetCachedStatements();
     gDamage.clear();
@@ -163,6 +166,10 @@ void slClose() {
         sqlite3_close(gConnection);
         gConnection = nullptr;
     }
+}
+
+long long slConnectionSerial() {
+    return gConnectionSerial;
 }
 
 int slIsOpen() {
