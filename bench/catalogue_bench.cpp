@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -380,6 +382,36 @@ void BM_ListRefreshWithPassword(benchmark::State& state) {
     RefreshList(state, PasswordCataloguePath(), kPassword);
 }
 BENCHMARK(BM_ListRefreshWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list read in slices from the event loop, as at start-up: the time until
+// it is shown, and in longest_turn_ms the longest turn of the event loop while
+// it is read, which is the longest that typed input waits.
+void BM_ListInSlices(benchmark::State& state) {
+    if (!OpenSession(state, CataloguePath(), "")) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    SetListSlices(0, kRowsPerListSlice);
+    double longestTurn = 0;
+    for (auto _ : state) {
+        HoldListRefreshes(true);
+        FillLicenceList();  // due once the hold ends
+        bool listed = false;
+        const auto start = Clock::now();
+        ReleaseListRefreshesInSlices([&listed](const auto&) { listed = true; });
+        while (!listed) {
+            const auto turn = Clock::now();
+            EZ_DOEVENTS(1);
+            longestTurn =
+                std::max(longestTurn, std::chrono::duration<double>(Clock::now() - turn).count());
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    SetListSlices(kSlicedListFrom, kRowsPerListSlice);
+    state.counters["longest_turn_ms"] = longestTurn * 1000;
+    CountListRows(state);
+}
+BENCHMARK(BM_ListInSlices)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void Search(benchmark::State& state, const std::string& path, const std::string& password) {
     if (!OpenSession(state, path, password)) {

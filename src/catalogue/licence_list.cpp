@@ -345,8 +345,8 @@ struct SlicedFill {
     std::optional<ExpiryCounts> expiries;  // counted when every licence is read
     ListedStep whenListed;
 };
-long long slicedFrom = 100000;     // licences (by the highest number given)
-std::size_t rowsPerSlice = 16384;  // about 10 ms of reading
+long long slicedFrom = kSlicedListFrom;  // licences (by the highest number given)
+std::size_t rowsPerSlice = kRowsPerListSlice;
 int listGeneration = 0;
 std::optional<SlicedFill> sliced;
 

@@ -33,7 +33,9 @@ using ListedStep = std::function<void(const std::optional<ExpiryCounts>& expirie
 bool ReleaseListRefreshesInSlices(ListedStep whenListed);
 
 // From how many licences (by the highest licence number) a released refresh is
-// read in slices, and how many rows each slice reads.
+// read in slices, and how many rows each slice reads (about 10 ms of reading).
+inline constexpr long long kSlicedListFrom = 100000;
+inline constexpr std::size_t kRowsPerListSlice = 16384;
 void SetListSlices(long long fromLicences, std::size_t rowsPerSlice);
 
 // A list being read in slices is given up, its rows not shown (the lock).

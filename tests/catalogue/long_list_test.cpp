@@ -150,7 +150,7 @@ class SlicedListTest : public LongListTest {
         SetListSlices(kLicences / 2, kRowsPerSlice);
     }
     void TearDown() override {
-        SetListSlices(100000, 16384);
+        SetListSlices(kSlicedListFrom, kRowsPerListSlice);
         LongListTest::TearDown();
     }
     void StartSliced() {
