@@ -134,6 +134,17 @@ class DeferredIconEngine : public QIconEngine {
     std::optional<QIcon> found_;
 };
 
+// The program's own icon at the sizes a window's icon is drawn at. Given as a
+// drawing of no fixed size, the window would render it at every size up to 256
+// pixels and send them all to the display before the window first shows.
+QIcon programIcon() {
+    const QIcon drawing = ownIcon("korvane");
+    QIcon sized;
+    for (const int side : {16, 24, 32, 48, 64, 128})
+        sized.addPixmap(drawing.pixmap(side, side));
+    return sized;
+}
+
 QIcon iconForKey(const QString& key) {
     return QIcon(new DeferredIconEngine(key));
 }
@@ -149,7 +160,7 @@ QIcon iconByName(const QString& name) {
     }
     const QString key = (trimmed.startsWith('$') ? trimmed.mid(1) : trimmed).toLower();
     if (key == "!pgm")
-        return ownIcon("korvane");
+        return programIcon();
     return iconForKey(key);
 }
 
