@@ -20,8 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.invalid/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's platform plugins (that draw the windows) and its SVG plugin (that draws
 # the icons) are loaded at run time, so no library dependency names them.
-# libpq is loaded when the first sync or connection test needs it, so the
-# library scan does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libpq5")
+# libpq and libxlsxwriter are loaded when the first sync or workbook export
+# needs them, so the library scan does not see them either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libpq5, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils")
 include(CPack)

@@ -6,6 +6,7 @@
 
 #include "base/safe_file.h"
 #include "catalogue/export_csv_columns.h"
+#include "catalogue/workbook_library.h"
 
 namespace {
 constexpr std::size_t kPurchaseDate = 11;
@@ -144,7 +145,8 @@ bool WriteExportWorkbook(const std::string& path, const std::vector<std::vector<
     }
     Workbook book(file.TemporaryPath());
     if (!book.opened()) {
-        reason = "the file cannot be created";
+        const std::string problem = WorkbookLibraryProblem();
+        reason = problem.empty() ? "the file cannot be created" : problem;
         return false;
     }
     if (!WriteCells(book, rows, reason, progress)) {
