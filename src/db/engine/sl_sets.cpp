@@ -219,6 +219,38 @@ std::string_view slFNView(const std::string& column, int set) {
     return index < 0 ? std::string_view() : ColumnView(entry->statement.get(), index);
 }
 
+namespace {
+sqlite3_stmt* RowStatement(int column, int set) {
+    ResultSet* entry = Connection() ? OpenSet(set) : nullptr;
+    if (!entry || !entry->onRow || column < 0 ||
+        column >= sqlite3_column_count(entry->statement.get())) {
+        return nullptr;
+    }
+    return entry->statement.get();
+}
+}  // namespace
+
+SlType slFNTypeAt(int column, int set) {
+    sqlite3_stmt* statement = RowStatement(column, set);
+    switch (statement ? sqlite3_column_type(statement, column) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+            return SlType::kInteger;
+        case SQLITE_FLOAT:
+            return SlType::kReal;
+        case SQLITE_TEXT:
+            return SlType::kText;
+        case SQLITE_BLOB:
+            return SlType::kBlob;
+        default:
+            return SlType::kNull;
+    }
+}
+
+std::string_view slFNViewAt(int column, int set) {
+    sqlite3_stmt* statement = RowStatement(column, set);
+    return statement ? ColumnView(statement, column) : std::string_view();
+}
+
 void slCloseSet(int set) {
     Sets().erase(set);
     NameCache().erase(set);
