@@ -16,6 +16,7 @@
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
 #include "preferences/server_settings.h"
+#include "protection/derived_key.h"
 #include "protection/password_session.h"
 #include "sync/cloud_sync_form.h"
 #include "ui/ez.h"
@@ -275,5 +276,35 @@ void CloudSyncListClicked() {
 }
 
 void ResetCloudSyncSession() {
+    WipeText(TheSession().password);
     TheSession() = Session{};
+}
+
+namespace {
+bool lockEmptiedSync = false;
+}  // namespace
+
+void HideCloudSyncPasswords() {
+    lockEmptiedSync = false;
+    Session& session = TheSession();
+    if (session.loggedIn || !session.password.empty()) {
+        ResetCloudSyncSession();
+        lockEmptiedSync = true;
+    }
+    if (!EZ_ISFORM(kCloudSyncForm)) {
+        return;
+    }
+    std::string typed = Text(syncid::kPassword);
+    if (!typed.empty()) {
+        lockEmptiedSync = true;
+    }
+    WipeText(typed);
+    EZ_SETTEXT(kCloudSyncForm, syncid::kPassword, "");
+}
+
+void ShowCloudSyncPasswords() {
+    if (lockEmptiedSync && EZ_ISFORM(kCloudSyncForm)) {
+        Status("The lock logged out and emptied the password: type it again");
+    }
+    lockEmptiedSync = false;
 }
