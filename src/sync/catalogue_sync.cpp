@@ -854,6 +854,7 @@ void RemoveVacatedFiles(const std::string& folder, const std::set<std::string>& 
 
 void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onServer) {
     const std::string& folder = run.target.attachmentFolder;
+    std::set<std::string> missing;  // named by a licence that came in, held nowhere
     for (const long long swid : run.received) {
         const auto licence = run.local.licences.find(swid);
         if (licence == run.local.licences.end()) {
@@ -863,6 +864,12 @@ void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onSe
         for (const std::size_t column : kAttachmentColumns) {
             const std::string name = AttachmentName(record, column);
             const auto stored = onServer.find(name);
+            if (!name.empty() && stored == onServer.end() && !LocalFileExists(folder + name) &&
+                missing.insert(name).second) {
+                run.result.notes.push_back(
+                    "\"" + name + "\", attached to \"" + TitleOf(record) +
+                    "\", is not on the server: it stayed on the machine it was attached on.");
+            }
             if (name.empty() || stored == onServer.end()) {
                 continue;
             }
