@@ -1286,6 +1286,16 @@ void SetSyncStepHook(std::function<void(const std::string&)> hook) {
     StepHook() = std::move(hook);
 }
 
+bool ReadCatalogueProtection(std::string& packed) {
+    try {
+        packed = LocalProtection();
+        return true;
+    } catch (const SyncStop&) {
+        packed.clear();
+        return false;
+    }
+}
+
 bool CatalogueSyncedBefore() {
     std::vector<std::string> rows;
     return slSelAry("SELECT Revision FROM SyncState WHERE ID = 1", rows, "E") == 0 &&

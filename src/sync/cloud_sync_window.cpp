@@ -177,38 +177,117 @@ void ShowSyncedRecord() {
     }
 }
 
+// A catalogue other than the open one, synced through its own file beside
+// the open one: the engine turns to that file for the sync and back to the
+// open one afterwards. A file under a password other than the open
+// catalogue's is not synced here (this program does not have its password):
+// the result says so.
+struct OtherSync {
+    bool ok = false;
+    bool notSynced = false;  // under a password this program does not have
+    bool conflicts = false;
+    std::string words;
+};
+
+OtherSync SyncOtherCatalogue(const std::string& name, const std::string& openProtection) {
+    const std::string open = App().currentDatabase;
+    const std::filesystem::path path = std::filesystem::path(open).parent_path() / (name + ".db3");
+    OtherSync outcome;
+    slClose();
+    std::string protection;
+    if (slOpen(path.string()) != 0) {
+        outcome.words = "the file " + path.string() + " could not be opened: " + slGetError();
+    } else if (!ReadCatalogueProtection(protection)) {
+        outcome.words = "the file could not be read: " + slGetError();
+    } else if (!protection.empty() && protection != openProtection) {
+        outcome.ok = true;
+        outcome.notSynced = true;
+        outcome.words =
+            "it has a password this program does not have here: open it and sync it there. "
+            "It was not synced.";
+    } else {
+        SyncTarget target = OpenCatalogueSyncTarget(Password());
+        target.catalogue = name;
+        target.attachmentFolder = path.parent_path().string() + "/files/";
+        const SyncResult result = SyncOpenCatalogue(target);
+        outcome.ok = result.ok;
+        outcome.conflicts = !result.conflicts.empty();
+        outcome.words = result.Summary();
+    }
+    slClose();
+    if (slOpen(open) != 0) {
+        outcome.ok = false;
+        outcome.words += " The open catalogue could not be opened again (" + slGetError() +
+                         "): close the program and start it again.";
+    }
+    return outcome;
+}
+
 void SyncNow() {
     if (slIsOpen() == 0 || App().currentDatabase.empty()) {
         EZ_MSGBOX(kCloudSyncForm, "Open a catalogue first.{!}", kTitle, "Ok");
         return;
     }
     const std::string name = CatalogueSyncName(App().currentDatabase);
-    if (ListedKept().count(name) == 0) {
+    std::set<std::string> chosen = ListedKept();
+    const bool openChosen = chosen.erase(name) != 0;
+    if (!openChosen && chosen.empty()) {
         EZ_MSGBOX(kCloudSyncForm,
                   "The open catalogue, " + name + ", is not chosen to be kept in sync.{i}", kTitle,
                   "Ok");
         return;
     }
-    if (!CatalogueSyncedBefore() && !CatalogueHasPassword() &&
+    if (openChosen && !CatalogueSyncedBefore() && !CatalogueHasPassword() &&
         EZ_MSGBOX(kCloudSyncForm, std::string(kPlainCodesNote) + "|Sync it now?{?}", kTitle,
                   "YN") != 1) {
         return;
     }
     Status("Syncing ...");
-    const SyncResult result = SyncOpenCatalogue(OpenCatalogueSyncTarget(Password()));
-    const std::string summary = result.Summary();
-    Status(result.ok ? (result.conflicts.empty() ? "Sync done" : "Sync done with conflicts")
-                     : "Sync failed");
-    if (EZ_ISFORM(kMainForm)) {
-        if (result.ok) {
-            FillLicenceList();
-            ShowSyncedRecord();
+    bool ok = true;
+    bool conflicts = false;
+    bool notes = false;
+    bool notSynced = false;
+    std::string summary;
+    std::vector<std::string> lines;
+    if (openChosen) {
+        const SyncResult result = SyncOpenCatalogue(OpenCatalogueSyncTarget(Password()));
+        summary = result.Summary();
+        ok = result.ok;
+        conflicts = !result.conflicts.empty();
+        notes = !result.notes.empty();
+        lines.push_back(name + ": " + summary);
+        if (EZ_ISFORM(kMainForm)) {
+            if (result.ok) {
+                FillLicenceList();
+                ShowSyncedRecord();
+            }
+            EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
         }
-        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
     }
-    if (!result.ok || !result.conflicts.empty() || !result.notes.empty()) {
-        EZ_MSGBOX(kCloudSyncForm, summary + (result.ok ? "{i}" : "{!}"), kTitle, "Ok");
+    std::string openProtection;
+    ReadCatalogueProtection(openProtection);
+    for (const std::string& other : chosen) {
+        const OtherSync outcome = SyncOtherCatalogue(other, openProtection);
+        ok = ok && outcome.ok;
+        conflicts = conflicts || outcome.conflicts;
+        notSynced = notSynced || outcome.notSynced;
+        lines.push_back(other + ": " + outcome.words);
     }
+    Status(!ok         ? "Sync failed"
+           : notSynced ? "Sync done, not every catalogue synced"
+           : conflicts ? "Sync done with conflicts"
+                       : "Sync done");
+    if (lines.size() == 1 && openChosen) {
+        if (!ok || conflicts || notes) {
+            EZ_MSGBOX(kCloudSyncForm, summary + (ok ? "{i}" : "{!}"), kTitle, "Ok");
+        }
+        return;
+    }
+    std::string all;
+    for (const std::string& line : lines) {
+        all += (all.empty() ? "" : "|") + line;
+    }
+    EZ_MSGBOX(kCloudSyncForm, all + (ok ? "{i}" : "{!}"), kTitle, "Ok");
 }
 }  // namespace
 
