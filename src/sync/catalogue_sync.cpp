@@ -1,5 +1,6 @@
 #include "sync/catalogue_sync.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -381,8 +382,11 @@ void AssignIdentities() {
         slRollback();
         LocalStop("read");
     }
-    // A random identity per licence, from the system's random source.
-    const std::vector<std::string> uuids = RandomUuids(numbers.size());
+    // A random identity per licence, from the system's random source; given
+    // in their order to the licences in theirs, so that both the table and
+    // its index of identities grow at their ends.
+    std::vector<std::string> uuids = RandomUuids(numbers.size());
+    std::sort(uuids.begin(), uuids.end());
     if (uuids.size() != numbers.size()) {
         slRollback();
         Stop("No random source: the licences' identities cannot be made.");

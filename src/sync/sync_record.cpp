@@ -56,9 +56,10 @@ namespace {
 constexpr char kFormat = 1;
 
 void PutLength(std::string& out, std::size_t length) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((length >> (8 * i)) & 0xFF);
-    }
+    const char bytes[4] = {
+        static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
+        static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
 bool GetLength(const std::string& in, std::size_t& at, std::size_t& length) {
@@ -93,7 +94,12 @@ std::uint64_t Fnv(const Field& field, std::uint64_t hash) {
 }  // namespace
 
 std::string Encode(const Record& record) {
+    std::size_t size = 5;
+    for (const Field& field : record) {
+        size += 5 + field.bytes.size();
+    }
     std::string out;
+    out.reserve(size);
     out += kFormat;
     PutLength(out, record.size());
     for (const Field& field : record) {
