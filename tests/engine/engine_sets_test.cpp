@@ -1,6 +1,9 @@
 // Result sets: numbering, fetching, replacing, reading columns, and the selects
 // that return everything at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -260,4 +263,30 @@ TEST_F(SetsTest, ColumnsReadByPlaceGiveTheirStorageClassAndBytes) {
     EXPECT_EQ(slFNTypeAt(0, set), SlType::kNull) << "after the last row";
     slCloseSet(set);
     EXPECT_EQ(slFNTypeAt(0, set), SlType::kNull) << "a closed set";
+}
+
+TEST(SetsEncodingTest, TextReadByPlaceFromAUtf16FileComesAsUtf8) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("korvane-utf16-" + std::to_string(::getpid()) + ".db"))
+                                 .string();
+    std::filesystem::remove(file);
+    ASSERT_EQ(slOpen(file, "C"), 0) << slGetError();
+    ASSERT_EQ(slExe("PRAGMA encoding = 'UTF-16le'; CREATE TABLE t (a TEXT); INSERT INTO t VALUES "
+                    "('Gr\xC3\xBC\xC3\x9F"
+                    "e')"),
+              0)
+        << slGetError();
+    slClose();
+    ASSERT_EQ(slOpen(file), 0);
+    EXPECT_EQ(slSelStr("PRAGMA encoding"), "UTF-16le");
+    const int set = slGetUnusedSetNumber();
+    ASSERT_EQ(slSel("SELECT a FROM t", set, "E"), 0);
+    ASSERT_NE(slGetRow(set), 0);
+    EXPECT_EQ(slFNTypeAt(0, set), SlType::kText);
+    EXPECT_EQ(slFNViewAt(0, set),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    slCloseSet(set);
+    slClose();
+    std::filesystem::remove(file);
 }

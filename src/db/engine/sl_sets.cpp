@@ -248,7 +248,19 @@ SlType slFNTypeAt(int column, int set) {
 
 std::string_view slFNViewAt(int column, int set) {
     sqlite3_stmt* statement = RowStatement(column, set);
-    return statement ? ColumnView(statement, column) : std::string_view();
+    if (!statement) {
+        return {};
+    }
+    if (sqlite3_column_type(statement, column) == SQLITE_TEXT && TextStoredAsUtf8()) {
+        // The stored bytes themselves: a text read as text is first copied to
+        // add a zero byte at its end.
+        const void* data = sqlite3_column_blob(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        return data && size > 0 ? std::string_view(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size))
+                                : std::string_view();
+    }
+    return ColumnView(statement, column);
 }
 
 void slCloseSet(int set) {
