@@ -1290,6 +1290,36 @@ void SetSyncStepHook(std::function<void(const std::string&)> hook) {
     StepHook() = std::move(hook);
 }
 
+bool ServerCatalogueNames(const pg::Settings& settings, std::vector<std::string>& names,
+                          std::string& failure) {
+    names.clear();
+    pg::Connection server;
+    if (!server.Open(settings)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    std::vector<pg::Row> rows;
+    if (!server.Exec("SELECT CASE WHEN to_regclass('korvane.catalogues') IS NULL THEN 'f' ELSE "
+                     "'t' END",
+                     {}, &rows)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    if (rows.empty() || rows[0].at(0).value_or("f") != "t") {
+        return true;  // nothing synced to this server yet
+    }
+    if (!server.Exec("SELECT name FROM korvane.catalogues ORDER BY name", {}, &rows)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    for (const pg::Row& row : rows) {
+        if (row.at(0)) {
+            names.push_back(*row[0]);
+        }
+    }
+    return true;
+}
+
 bool ReadCatalogueProtection(std::string& packed) {
     try {
         packed = LocalProtection();

@@ -14,6 +14,7 @@
 #include "catalogue/licence_list.h"
 #include "catalogue/page_record.h"
 #include "db/engine/sl.h"
+#include "db/schema.h"
 #include "mainform/main_form.h"
 #include "preferences/server_settings.h"
 #include "protection/derived_key.h"
@@ -29,7 +30,8 @@ constexpr const char* kTitle = "Sync To Cloud";
 
 struct Session {
     bool loggedIn = false;
-    std::string password;  // the server password of this session, in memory only
+    std::string password;            // the server password of this session, in memory only
+    std::set<std::string> onServer;  // the catalogues the server keeps, read at log-in
 };
 
 Session& TheSession() {
@@ -45,9 +47,22 @@ void Status(const std::string& text) {
     EZ_SETSBTEXT(kCloudSyncForm, syncid::kStatusBar, 1, text);
 }
 
-// The catalogues the list offers: the open one and the others beside it.
+// Whether a catalogue's name can name a file beside the open one: a name
+// read from the server never reaches another folder.
+bool UsableFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The catalogues the list offers: the open one, the others beside it, and
+// those the server keeps (once logged in).
 std::vector<std::string> CatalogueNames() {
     std::set<std::string> names;
+    for (const std::string& name : TheSession().onServer) {
+        if (UsableFileName(name)) {
+            names.insert(name);
+        }
+    }
     const std::string& open = App().currentDatabase;
     if (!open.empty()) {
         names.insert(CatalogueSyncName(open));
@@ -129,7 +144,18 @@ void LogInOrOut() {
     } else if (TestServerConnection(settings, words)) {
         session.loggedIn = true;
         session.password = settings.password;
-        Status("Logged in as " + settings.login);
+        std::vector<std::string> names;
+        std::string failure;
+        if (ServerCatalogueNames(settings, names, failure)) {
+            session.onServer = {names.begin(), names.end()};
+            FillList(ListedKept());
+            Status("Logged in as " + settings.login);
+        } else {
+            Status("Logged in as " + settings.login +
+                   "; the server's catalogues could not be "
+                   "read: " +
+                   failure);
+        }
         return;
     }
     Status("Not logged in");
@@ -193,9 +219,20 @@ OtherSync SyncOtherCatalogue(const std::string& name, const std::string& openPro
     const std::string open = App().currentDatabase;
     const std::filesystem::path path = std::filesystem::path(open).parent_path() / (name + ".db3");
     OtherSync outcome;
+    std::error_code error;
+    const bool fresh = !std::filesystem::exists(path, error);
+    if (!UsableFileName(name)) {
+        outcome.words = "the name cannot be a file name here; it was not synced.";
+        return outcome;
+    }
     slClose();
     std::string protection;
-    if (slOpen(path.string()) != 0) {
+    if (fresh && (slOpen(path.string(), "C") != 0 || CreateSchema() != 0)) {
+        // A catalogue the server keeps and this machine lacks gets a new file.
+        outcome.words = "the file " + path.string() + " could not be made: " + slGetError();
+        slClose();
+        std::filesystem::remove(path, error);
+    } else if (!fresh && slOpen(path.string()) != 0) {
         outcome.words = "the file " + path.string() + " could not be opened: " + slGetError();
     } else if (!ReadCatalogueProtection(protection)) {
         outcome.words = "the file could not be read: " + slGetError();
@@ -212,9 +249,14 @@ OtherSync SyncOtherCatalogue(const std::string& name, const std::string& openPro
         const SyncResult result = SyncOpenCatalogue(target);
         outcome.ok = result.ok;
         outcome.conflicts = !result.conflicts.empty();
-        outcome.words = result.Summary();
+        outcome.words =
+            (fresh ? "a new file " + path.string() + " beside the open catalogue. " : "") +
+            result.Summary();
     }
     slClose();
+    if (fresh && !outcome.ok) {
+        std::filesystem::remove(path, error);  // no empty file is left behind
+    }
     if (slOpen(open) != 0) {
         outcome.ok = false;
         outcome.words += " The open catalogue could not be opened again (" + slGetError() +

@@ -201,6 +201,54 @@ TEST_F(SyncWindowTest, ChosenCataloguesBesideTheOpenOneSyncThroughTheirOwnFiles)
     slClose();
 }
 
+TEST_F(SyncWindowTest, TheServersCataloguesAreListedAndOneMissingHereGetsItsOwnFile) {
+    // Another machine keeps "Remote" on the server; two names there could not
+    // be file names here.
+    const std::string other = Root() + "other/Remote.db3";
+    std::filesystem::create_directories(Root() + "other");
+    MakeCatalogue(other);
+    ASSERT_EQ(slOpen(other), 0);
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Remote Licence')", "E"), 0);
+    SyncTarget target;
+    target.server = AdminSettings(database_);
+    target.catalogue = "Remote";
+    target.machine = "other";
+    ASSERT_TRUE(SyncOpenCatalogue(target).ok);
+    slClose();
+    pg::Connection admin;
+    ASSERT_TRUE(admin.Open(AdminSettings(database_)));
+    ASSERT_TRUE(admin.Exec("INSERT INTO korvane.catalogues (name) VALUES ('../Escape'), ('a/b')"));
+
+    StartWithServer();
+    const std::string open = App().currentDatabase;
+    const std::filesystem::path folder = std::filesystem::path(open).parent_path();
+    ASSERT_TRUE(user.menu(kMainForm, 9030));
+    EXPECT_EQ(user.listRows(kCloudSyncForm, syncid::kDatabases).size(), 1u) << "before log-in";
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, SharedCluster().adminPassword));
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 3));
+    const auto rows = user.listRows(kCloudSyncForm, syncid::kDatabases);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Yes", "Korvane"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"No", "Remote"}));
+    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 1));
+
+    Dialogs().expectMessage("Sync To Cloud", "has no password", 1);
+    Dialogs().expectMessage("Sync To Cloud", "Remote: a new file", 1);
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 2));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    const std::string told = Dialogs().raised().back().text;
+    EXPECT_NE(told.find("Sync done: 1 licence came in, 0 went out"), std::string::npos) << told;
+    EXPECT_EQ(Status(), "Sync done");
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "Escape.db3"));
+    EXPECT_EQ(App().currentDatabase, open);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE title = 'Remote Licence'"), "0");
+    user.toolbar(kCloudSyncForm, syncid::kToolbar + 4);
+    slClose();
+    ASSERT_EQ(slOpen((folder / "Remote.db3").string()), 0);
+    EXPECT_EQ(slSelStr("SELECT group_concat(title) FROM licenses"), "Remote Licence");
+    slClose();
+}
+
 // The detail page after a sync: a page with nothing typed shows what came in;
 // a page with an unsaved edit keeps it, and its save asks about the change
 // that came in as about any change made elsewhere.
