@@ -269,7 +269,8 @@ void SyncAfterChanges(benchmark::State& state, int changed) {
         state.SkipWithError("the synced copy of the benchmark catalogue could not be made");
         return;
     }
-    std::mt19937 random(2014);
+    // One sequence for the whole run: each repetition changes other values.
+    static std::mt19937 random(2014);
     int moved = 0;
     for (auto _ : state) {
         state.PauseTiming();

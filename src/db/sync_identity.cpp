@@ -12,6 +12,25 @@ constexpr const char* kReadSql = "SELECT SWID, Synced FROM SyncIdentity WHERE Sy
 constexpr const char* kWriteSql = "UPDATE SyncIdentity SET Synced = ? WHERE SWID = ?";
 }  // namespace
 
+bool SyncedFingerprintPlace(const std::string& stored, std::size_t field, std::size_t& at,
+                            std::size_t& length) {
+    if (field >= kSyncedColumns) {
+        return false;
+    }
+    if (stored.size() == 1 + kSyncedColumns * kSyncedFingerprintBytes &&
+        stored[0] == kSyncedFingerprintsTag) {
+        at = 1 + field * kSyncedFingerprintBytes;
+        length = kSyncedFingerprintBytes;
+        return true;
+    }
+    if (stored.size() == kSyncedColumns * kEarlierFingerprintBytes) {
+        at = field * kEarlierFingerprintBytes;
+        length = kEarlierFingerprintBytes;
+        return true;
+    }
+    return false;
+}
+
 bool ForgetSyncedCodeFingerprints(std::string& failed) {
     std::vector<std::string> exists;
     if (slSelAry(kTableExistsSql, exists, "E") != 0 || exists.size() < 2) {
@@ -39,9 +58,10 @@ bool ForgetSyncedCodeFingerprints(std::string& failed) {
     }
     for (auto& [swid, fingerprints] : rows) {
         for (const std::size_t field : kSyncedCodeFields) {
-            const std::size_t at = field * kSyncedFingerprintBytes;
-            if (fingerprints.size() >= at + kSyncedFingerprintBytes) {
-                fingerprints.replace(at, kSyncedFingerprintBytes, kSyncedFingerprintBytes, '\0');
+            std::size_t at = 0;
+            std::size_t length = 0;
+            if (SyncedFingerprintPlace(fingerprints, field, at, length)) {
+                fingerprints.replace(at, length, length, '\0');
             }
         }
         if (slExeBind(kWriteSql, {slBuildBindDat(fingerprints, ""), slBuildBindDat(swid)}, "E") !=

@@ -6,6 +6,7 @@
 #include "base/app_context.h"
 #include "base/sql_error_log.h"
 #include "db/engine/sl.h"
+#include "db/page_cache.h"
 #include "db/seat_tables.h"
 #include "protection/code_cipher.h"
 #include "protection/protection_stamp.h"
@@ -172,31 +173,6 @@ bool BeginUnderTheSameKey(ImportStoreResult& result) {
     return true;
 }
 
-// While licences are imported the engine's page cache may grow (to 64 MiB,
-// taken only as used), and is put back as it was afterwards: the pages written
-// stay in memory until the commit instead of going to the file and being read
-// back to build the title index, and that index's sort, which the engine keeps
-// in memory as large as the cache, writes no temporary file.
-class ImportCache {
-  public:
-    ImportCache() : previous_(slSelStr("PRAGMA cache_size")) {
-        constexpr const char* kImportCacheKiB = "-65536";
-        if (!previous_.empty()) {
-            slExe(std::string("PRAGMA cache_size = ") + kImportCacheKiB);
-        }
-    }
-    ~ImportCache() {
-        if (!previous_.empty()) {
-            slExe("PRAGMA cache_size = " + previous_);
-        }
-    }
-    ImportCache(const ImportCache&) = delete;
-    ImportCache& operator=(const ImportCache&) = delete;
-
-  private:
-    std::string previous_;
-};
-
 // The index of the licences by title, while many licences are imported: one
 // insertion into it per licence reads and rewrites pages all over it, where
 // building it again once sorts every title in one pass. It is dropped inside
@@ -263,7 +239,7 @@ ImportStoreResult StoreImportRecords(const std::vector<ImportRecord>& records, b
                                      const ImportStoreHooks& hooks) {
     ImportStoreResult result;
     LicenceWriter writer(plainFile);
-    const ImportCache cache;
+    const LargePageCache cache;
     TitleIndexDuringImport titleIndex(records.size());
     if (!BeginUnderTheSameKey(result)) {
         return result;

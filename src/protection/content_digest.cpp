@@ -11,3 +11,9 @@ std::string ContentDigest(std::string_view bytes) {
     }
     return hex;
 }
+
+void ShortFingerprint(char tag, std::string_view bytes, std::string& out) {
+    unsigned char key[16] = {};
+    key[0] = static_cast<unsigned char>(tag);
+    sodium::ShortHash(bytes, key, out);
+}

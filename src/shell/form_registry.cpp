@@ -89,6 +89,7 @@ void InstallMainMenuHandlers() {
     SetMainMenuHandler(kLockMenu, LockCatalogue);   // File, "&Lock"
     SetAfterLoginAction(ArmIdleLock);
     AddLockSteps(HidePreferencesPasswords, ShowPreferencesPasswords);
+    AddLockSteps(HideCloudSyncPasswords, ShowCloudSyncPasswords);
 }
 
 void FormDesign(const std::string& form) {

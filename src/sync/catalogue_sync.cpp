@@ -1,7 +1,10 @@
 #include "sync/catalogue_sync.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,8 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "base/clock.h"
@@ -16,9 +21,11 @@
 #include "base/platform_paths.h"
 #include "base/safe_file.h"
 #include "db/engine/sl.h"
+#include "db/page_cache.h"
 #include "db/protection_row.h"
 #include "preferences/server_settings.h"
 #include "protection/content_digest.h"
+#include "protection/random_uuid.h"
 #include "sync/sync_record.h"
 
 namespace {
@@ -183,63 +190,73 @@ struct Local {
 
 std::string LicenceSelect() {
     std::string select = "SELECT SWID";
-    const auto& columns = syncrec::Columns();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string name = columns[i].name;
-        select += ", typeof(" + name + ") AS t" + std::to_string(i) + ", " + name + " AS v" +
-                  std::to_string(i);
+    for (const auto& column : syncrec::Columns()) {
+        select += std::string(", ") + column.name;
     }
-    return select + " FROM licenses";
+    return select + " FROM licenses ORDER BY SWID";
 }
 
-Kind KindOf(const std::string& type) {
-    if (type == "integer") {
-        return Kind::kInteger;
-    }
-    if (type == "real") {
-        return Kind::kReal;
-    }
-    if (type == "text") {
-        return Kind::kText;
-    }
-    if (type == "blob") {
-        return Kind::kBlob;
+Kind KindOf(SlType type) {
+    switch (type) {
+        case SlType::kInteger:
+            return Kind::kInteger;
+        case SlType::kReal:
+            return Kind::kReal;
+        case SlType::kText:
+            return Kind::kText;
+        case SlType::kBlob:
+            return Kind::kBlob;
+        case SlType::kNull:
+            break;
     }
     return Kind::kNull;
 }
 
+long long NumberOf(std::string_view text) {
+    long long number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return number;
+}
+
+// Every licence, its columns read by place: one pass over the table.
 void ReadLicences(Local& local) {
     const auto& columns = syncrec::Columns();
-    std::vector<std::string> typeNames;
-    std::vector<std::string> valueNames;
+    std::vector<const CodeMap*> codeMaps(columns.size(), nullptr);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        typeNames.push_back("t" + std::to_string(i));
-        valueNames.push_back("v" + std::to_string(i));
+        if (columns[i].codeTable != nullptr) {
+            codeMaps[i] = &local.codes[columns[i].codeTable];
+        }
     }
     const int set = slGetUnusedSetNumber();
     if (slSel(LicenceSelect(), set, "E") != 0) {
         slCloseSet(set);
         LocalStop("read");
     }
+    std::string code;
     while (slGetRow(set)) {
         Record record(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
             Field& field = record[i];
-            field.kind = KindOf(slFN(typeNames[i], set));
+            field.kind = KindOf(slFNTypeAt(at, set));
             if (field.kind == Kind::kNull) {
                 continue;
             }
-            field.bytes = slFN(valueNames[i], set);
-            if (columns[i].codeTable != nullptr) {
+            const std::string_view bytes = slFNViewAt(at, set);
+            if (codeMaps[i] != nullptr) {
                 // A number of a code list travels as its description; one that
                 // names no entry travels as no value.
-                const CodeMap& map = local.codes[columns[i].codeTable];
-                const auto found = map.descriptionById.find(field.bytes);
-                field = found == map.descriptionById.end() ? Field{}
-                                                           : Field{Kind::kText, found->second};
+                code.assign(bytes);
+                const auto found = codeMaps[i]->descriptionById.find(code);
+                field = found == codeMaps[i]->descriptionById.end()
+                            ? Field{}
+                            : Field{Kind::kText, found->second};
+            } else {
+                field.bytes.assign(bytes);
             }
         }
-        local.licences[std::stoll(slFN("SWID", set))] = std::move(record);
+        local.licences.emplace_hint(local.licences.end(), NumberOf(slFNViewAt(0, set)),
+                                    std::move(record));
     }
     const bool failed = slSetFailure(set) != 0;
     slCloseSet(set);
@@ -347,16 +364,41 @@ void AssignIdentities() {
         slRollback();
         LocalStop("written");
     }
-    // A random identity of the form xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx per
-    // licence, made by the engine's own random source in one statement.
-    if (slExe("INSERT INTO SyncIdentity (SWID, Uuid) SELECT SWID, lower(hex(randomblob(4)) || "
-              "'-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' || "
-              "substr('89ab', 1 + (random() & 3), 1) || substr(hex(randomblob(2)), 2) || '-' || "
-              "hex(randomblob(6))) FROM licenses WHERE SWID NOT IN (SELECT SWID FROM "
-              "SyncIdentity)",
-              "E") != 0) {
+    std::vector<long long> numbers;
+    const int set = slGetUnusedSetNumber();
+    if (slSel("SELECT SWID FROM licenses WHERE SWID NOT IN (SELECT SWID FROM SyncIdentity) "
+              "ORDER BY SWID",
+              set, "E") != 0) {
+        slCloseSet(set);
         slRollback();
-        LocalStop("written");
+        LocalStop("read");
+    }
+    while (slGetRow(set)) {
+        numbers.push_back(NumberOf(slFNViewAt(0, set)));
+    }
+    const bool failed = slSetFailure(set) != 0;
+    slCloseSet(set);
+    if (failed) {
+        slRollback();
+        LocalStop("read");
+    }
+    // A random identity per licence, from the system's random source; given
+    // in their order to the licences in theirs, so that both the table and
+    // its index of identities grow at their ends.
+    std::vector<std::string> uuids = RandomUuids(numbers.size());
+    std::sort(uuids.begin(), uuids.end());
+    if (uuids.size() != numbers.size()) {
+        slRollback();
+        Stop("No random source: the licences' identities cannot be made.");
+    }
+    std::vector<SlBound> values(2);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        values[0] = slBuildBindDat(std::to_string(numbers[i]));
+        values[1] = slBuildBindDat(uuids[i]);
+        if (slExeBind("INSERT INTO SyncIdentity (SWID, Uuid) VALUES (?, ?)", values, "E") != 0) {
+            slRollback();
+            LocalStop("written");
+        }
     }
     if (slCommit() != 0) {
         slRollback();
@@ -372,8 +414,8 @@ std::vector<Identity> ReadIdentities() {
         LocalStop("read");
     }
     while (slGetRow(set)) {
-        identities.push_back(
-            {std::stoll(slFN("SWID", set)), slFN("Uuid", set), slFN("Synced", set)});
+        identities.push_back({NumberOf(slFNViewAt(0, set)), std::string(slFNViewAt(1, set)),
+                              std::string(slFNViewAt(2, set))});
     }
     const bool failed = slSetFailure(set) != 0;
     slCloseSet(set);
@@ -462,9 +504,8 @@ Merged Merge(const std::string& synced, const Record& mine, const Record& theirs
         if (mine[i] == theirs[i]) {
             continue;
         }
-        const std::string base = synced.size() >= (i + 1) * 16 ? synced.substr(i * 16, 16) : "";
-        const bool mineChanged = base.empty() || syncrec::FieldHash(mine[i]) != base;
-        const bool theirsChanged = base.empty() || syncrec::FieldHash(theirs[i]) != base;
+        const bool mineChanged = !syncrec::FieldAsSynced(synced, i, mine[i]);
+        const bool theirsChanged = !syncrec::FieldAsSynced(synced, i, theirs[i]);
         if (mineChanged && !theirsChanged) {
             merged.record[i] = mine[i];
         } else if (mineChanged && theirsChanged) {
@@ -472,22 +513,6 @@ Merged Merge(const std::string& synced, const Record& mine, const Record& theirs
         }
     }
     return merged;
-}
-
-// The identity of the conflict copy of `mine`: the same when a repeated sync
-// meets the same conflict again, so the copy is made once.
-std::string ConflictCopyUuid(const std::string& uuid, const Record& mine) {
-    const std::string hash = syncrec::FieldHash({Kind::kBlob, uuid + syncrec::Encode(mine)});
-    static const char* const kHex = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < hash.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        text += kHex[static_cast<unsigned char>(hash[i]) >> 4];
-        text += kHex[static_cast<unsigned char>(hash[i]) & 15];
-    }
-    return text;
 }
 
 std::string TitleOf(const Record& record) {
@@ -507,7 +532,52 @@ struct Outgoing {
     std::string uuid;
     bool deleted = false;
     std::string record;
+    std::vector<std::string> attached;  // the names of the files it names
 };
+
+// The keys and index of the licences' table, as the table was made with them.
+const char* const kLicenceKeys[] = {
+    "ALTER TABLE korvane.licences ADD CONSTRAINT licences_pkey PRIMARY KEY (catalogue, uuid), "
+    "ADD CONSTRAINT licences_catalogue_fkey FOREIGN KEY (catalogue) REFERENCES "
+    "korvane.catalogues (name)",
+    "CREATE INDEX licences_by_revision ON korvane.licences (catalogue, revision)",
+};
+
+// When the licences' table holds no row at all (the first catalogue of a
+// server): its keys and index are dropped, inside this transaction, to be
+// built again once the rows are in; no other program sees the table without
+// them. Where that cannot be done (another login owns the table, another
+// sync holds it) the rows go in with the keys in place.
+bool BuildKeysAfterCopy(pg::Connection& server) {
+    std::vector<pg::Row> rows;
+    ServerExec(server,
+               "SELECT CASE WHEN EXISTS (SELECT 1 FROM korvane.licences) THEN 't' ELSE 'f' END", {},
+               &rows);
+    if (rows.empty() || rows[0].at(0).value_or("t") != "f") {
+        return false;
+    }
+    ServerExec(server, "SAVEPOINT korvane_keys");
+    ServerExec(server, "SET LOCAL lock_timeout = '2s'");
+    const bool dropped =
+        server.Exec(
+            "ALTER TABLE korvane.licences DROP CONSTRAINT licences_pkey, DROP CONSTRAINT "
+            "licences_catalogue_fkey") &&
+        server.Exec("DROP INDEX korvane.licences_by_revision") &&
+        server.Exec(
+            "SELECT CASE WHEN EXISTS (SELECT 1 FROM korvane.licences) THEN 't' ELSE 'f' "
+            "END",
+            {}, &rows) &&
+        !rows.empty() && rows[0].at(0).value_or("t") == "f";
+    if (!dropped) {
+        if (server.failure() == pg::Failure::kConnectionLost) {
+            ServerStop(server);
+        }
+        ServerExec(server, "ROLLBACK TO SAVEPOINT korvane_keys");
+    }
+    ServerExec(server, "RELEASE SAVEPOINT korvane_keys");
+    ServerExec(server, "SET LOCAL lock_timeout TO DEFAULT");
+    return dropped;
+}
 
 void Push(pg::Connection& server, const std::string& catalogue, long long revision,
           const std::vector<Outgoing>& out, bool firstRows) {
@@ -541,11 +611,18 @@ void Push(pg::Connection& server, const std::string& catalogue, long long revisi
     pg::AppendBinaryCopyTrailer(data);
     if (firstRows) {
         // The catalogue has no licence on the server yet: the rows go straight
-        // into the table.
+        // into the table, and into an empty table before its keys and index
+        // are built (once over all rows rather than row by row).
+        const bool rebuild = BuildKeysAfterCopy(server);
         if (!server.CopyIn("COPY korvane.licences (catalogue, uuid, revision, deleted, record) "
                            "FROM STDIN (FORMAT binary)",
                            data)) {
             ServerStop(server);
+        }
+        if (rebuild) {
+            for (const char* statement : kLicenceKeys) {
+                ServerExec(server, statement);
+            }
         }
         return;
     }
@@ -624,6 +701,18 @@ const std::size_t kAttachmentColumns[] = {syncrec::ColumnIndex("LicenseFileName"
 std::string AttachmentName(const Record& record, std::size_t column) {
     const Field& field = record[column];
     return field.kind == Kind::kNull ? "" : FileNameOf(field.bytes);
+}
+
+// A licence going out: its record's bytes and the files it names.
+Outgoing Going(const std::string& uuid, const Record& record) {
+    Outgoing row{uuid, false, syncrec::Encode(record), {}};
+    for (const std::size_t column : kAttachmentColumns) {
+        std::string name = AttachmentName(record, column);
+        if (!name.empty()) {
+            row.attached.push_back(std::move(name));
+        }
+    }
+    return row;
 }
 
 std::string LimitText(long long bytes) {
@@ -769,6 +858,7 @@ void RemoveVacatedFiles(const std::string& folder, const std::set<std::string>& 
 
 void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onServer) {
     const std::string& folder = run.target.attachmentFolder;
+    std::set<std::string> missing;  // named by a licence that came in, held nowhere
     for (const long long swid : run.received) {
         const auto licence = run.local.licences.find(swid);
         if (licence == run.local.licences.end()) {
@@ -778,6 +868,12 @@ void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onSe
         for (const std::size_t column : kAttachmentColumns) {
             const std::string name = AttachmentName(record, column);
             const auto stored = onServer.find(name);
+            if (!name.empty() && stored == onServer.end() && !LocalFileExists(folder + name) &&
+                missing.insert(name).second) {
+                run.result.notes.push_back(
+                    "\"" + name + "\", attached to \"" + TitleOf(record) +
+                    "\", is not on the server: it stayed on the machine it was attached on.");
+            }
             if (name.empty() || stored == onServer.end()) {
                 continue;
             }
@@ -819,13 +915,8 @@ void ReceiveAttachments(Run& run, const std::map<std::string, std::string>& onSe
 void SendAttachments(Run& run, std::map<std::string, std::string>& onServer) {
     std::set<std::string> names;
     for (const Outgoing& row : run.out) {
-        Record record;
-        if (row.deleted || !syncrec::Decode(row.record, record)) {
-            continue;
-        }
-        for (const std::size_t column : kAttachmentColumns) {
-            const std::string name = AttachmentName(record, column);
-            if (!name.empty() && onServer.count(name) == 0) {
+        for (const std::string& name : row.attached) {
+            if (onServer.count(name) == 0) {
                 names.insert(name);
             }
         }
@@ -938,7 +1029,8 @@ void SyncInsideTransactions(Run& run) {
     SyncCodeLists(server, name, run.local);
 
     std::vector<Identity> identities = ReadIdentities();
-    std::map<std::string, std::size_t> byUuid;
+    std::unordered_map<std::string, std::size_t> byUuid;
+    byUuid.reserve(identities.size());
     for (std::size_t i = 0; i < identities.size(); ++i) {
         byUuid[identities[i].uuid] = i;
     }
@@ -949,7 +1041,7 @@ void SyncInsideTransactions(Run& run) {
     for (const Identity& identity : identities) {
         const auto mine = run.local.licences.find(identity.swid);
         if (mine != run.local.licences.end() &&
-            (identity.synced.empty() || syncrec::RecordHashes(mine->second) != identity.synced)) {
+            !syncrec::SameAsSynced(mine->second, identity.synced)) {
             for (const std::size_t column : kAttachmentColumns) {
                 const std::string attached = AttachmentName(mine->second, column);
                 if (!attached.empty()) {
@@ -965,11 +1057,37 @@ void SyncInsideTransactions(Run& run) {
                "korvane.licences WHERE catalogue = $1 AND revision > $2 ORDER BY revision, uuid",
                {pg::Text(name), pg::Text(std::to_string(lastRevision))}, &rows);
     Step("pulled");
-    std::set<std::string> incoming;
-    for (const pg::Row& row : rows) {
-        incoming.insert(row.at(0).value_or(""));
-    }
     const std::string conflictMark = " (conflict " + run.target.machine + " " + Today() + ")";
+    // The conflict copies made by this machine that arrive as new licences, by
+    // their record without its title: a sync repeated after this file lost its
+    // side of an earlier one finds the copy it sent then (read at the first
+    // conflict only).
+    std::optional<std::multimap<std::string, std::string>> arrivingCopies;
+    const auto copyArrives = [&](const Record& mine) {
+        const std::string mark = TitleOf(mine) + " (conflict " + run.target.machine + " ";
+        if (!arrivingCopies) {
+            arrivingCopies.emplace();
+            for (const pg::Row& row : rows) {
+                Record record;
+                if (byUuid.count(row.at(0).value_or("")) == 0 && row.at(2) &&
+                    syncrec::Decode(*row.at(2), record) &&
+                    TitleOf(record).find(" (conflict ") != std::string::npos) {
+                    std::string title = TitleOf(record);
+                    record[syncrec::TitleIndex()] = Field{};
+                    arrivingCopies->emplace(syncrec::Encode(record), std::move(title));
+                }
+            }
+        }
+        Record untitled = mine;
+        untitled[syncrec::TitleIndex()] = Field{};
+        const auto [from, to] = arrivingCopies->equal_range(syncrec::Encode(untitled));
+        for (auto copy = from; copy != to; ++copy) {
+            if (copy->second.rfind(mark, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
 
     for (const pg::Row& row : rows) {
         const std::string uuid = row.at(0).value_or("");
@@ -995,8 +1113,7 @@ void SyncInsideTransactions(Run& run) {
         const auto mineAt = run.local.licences.find(identity.swid);
         const bool mineDeleted = mineAt == run.local.licences.end();
         const bool mineChanged =
-            !mineDeleted &&
-            (identity.synced.empty() || syncrec::RecordHashes(mineAt->second) != identity.synced);
+            !mineDeleted && !syncrec::SameAsSynced(mineAt->second, identity.synced);
         if (deleted) {
             if (mineDeleted) {
                 ForgetIdentity(uuid);
@@ -1006,7 +1123,7 @@ void SyncInsideTransactions(Run& run) {
                 ++run.result.cameIn;
             } else {
                 // Changed here, deleted elsewhere: the change is kept.
-                run.out.push_back({uuid, false, syncrec::Encode(mineAt->second)});
+                run.out.push_back(Going(uuid, mineAt->second));
                 RememberSynced(identity.swid, uuid, mineAt->second);
                 run.result.notes.push_back("\"" + TitleOf(mineAt->second) +
                                            "\" was deleted on another machine and changed here: "
@@ -1015,9 +1132,9 @@ void SyncInsideTransactions(Run& run) {
             continue;
         }
         if (mineDeleted) {
-            if (!identity.synced.empty() && syncrec::RecordHashes(theirs) == identity.synced) {
+            if (syncrec::SameAsSynced(theirs, identity.synced)) {
                 // The server holds what this file had: the deletion goes out.
-                run.out.push_back({uuid, true, ""});
+                run.out.push_back({uuid, true, "", {}});
                 ForgetIdentity(uuid);
             } else {
                 // Deleted here, changed elsewhere: the changed licence comes back.
@@ -1049,24 +1166,31 @@ void SyncInsideTransactions(Run& run) {
             ++run.result.cameIn;
         }
         if (merged.record != theirs) {
-            run.out.push_back({uuid, false, syncrec::Encode(merged.record)});
+            run.out.push_back(Going(uuid, merged.record));
         }
         RememberSynced(identity.swid, uuid, merged.record);
         if (merged.conflict) {
             Record copy = mine;
             copy[syncrec::TitleIndex()] = {Kind::kText, TitleOf(mine) + conflictMark};
-            const std::string copyUuid = ConflictCopyUuid(uuid, mine);
-            // A repeated sync finds the copy it made already on the server.
-            if (incoming.count(copyUuid) == 0 && byUuid.count(copyUuid) == 0) {
-                const long long swid = InsertLicence(run.local, copy);
-                RememberSynced(swid, copyUuid, copy);
-                run.out.push_back({copyUuid, false, syncrec::Encode(copy)});
+            if (copyArrives(mine)) {
+                // Made by an earlier try of this sync: it comes in as a licence.
+                run.result.conflicts.push_back(TitleOf(copy));
+                continue;
             }
+            const std::string copyUuid = RandomUuid();
+            if (copyUuid.empty()) {
+                Stop("No random source: the licences' identities cannot be made.");
+            }
+            const long long swid = InsertLicence(run.local, copy);
+            RememberSynced(swid, copyUuid, copy);
+            run.out.push_back(Going(copyUuid, copy));
             run.result.conflicts.push_back(TitleOf(copy));
         }
     }
 
-    // What changed here and not on the server goes out.
+    // What changed here and not on the server goes out; its fingerprints are
+    // written while the server takes the rows.
+    std::vector<long long> rememberLater;
     for (std::size_t i = 0; i < identities.size(); ++i) {
         if (handled[i]) {
             continue;
@@ -1075,13 +1199,12 @@ void SyncInsideTransactions(Run& run) {
         const auto mineAt = run.local.licences.find(identity.swid);
         if (mineAt == run.local.licences.end()) {
             if (!identity.synced.empty()) {
-                run.out.push_back({identity.uuid, true, ""});
+                run.out.push_back({identity.uuid, true, "", {}});
             }
             ForgetIdentity(identity.uuid);
-        } else if (identity.synced.empty() ||
-                   syncrec::RecordHashes(mineAt->second) != identity.synced) {
-            run.out.push_back({identity.uuid, false, syncrec::Encode(mineAt->second)});
-            RememberSyncedKnown(identity.swid, mineAt->second);
+        } else if (!syncrec::SameAsSynced(mineAt->second, identity.synced)) {
+            run.out.push_back(Going(identity.uuid, mineAt->second));
+            rememberLater.push_back(identity.swid);
         }
     }
     run.result.wentOut = static_cast<int>(run.out.size());
@@ -1090,13 +1213,41 @@ void SyncInsideTransactions(Run& run) {
     SendAttachments(run, attachments);
 
     long long revision = serverRevision;
+    std::thread pushing;
+    std::exception_ptr pushFailure;
     if (!run.out.empty() || serverRevision == 0 || serverProtection.value_or("") != protection) {
         revision = serverRevision + 1;
-        // A catalogue's revision is 0 until its first licences arrive with it.
-        Push(server, name, revision, run.out, serverRevision == 0);
-        ServerExec(server,
-                   "UPDATE korvane.catalogues SET revision = $2, protection = $3 WHERE name = $1",
-                   {pg::Text(name), pg::Text(std::to_string(revision)), pg::Bytes(protection)});
+        // The server's work goes on beside the file's; only this thread uses
+        // the connection until it is joined.
+        pushing = std::thread([&run, &server, &name, &protection, &pushFailure, revision,
+                               first = serverRevision == 0] {
+            try {
+                // A catalogue's revision is 0 until its first licences arrive with it.
+                Push(server, name, revision, run.out, first);
+                ServerExec(
+                    server,
+                    "UPDATE korvane.catalogues SET revision = $2, protection = $3 WHERE name = $1",
+                    {pg::Text(name), pg::Text(std::to_string(revision)), pg::Bytes(protection)});
+            } catch (...) {
+                pushFailure = std::current_exception();
+            }
+        });
+    }
+    try {
+        for (const long long swid : rememberLater) {
+            RememberSyncedKnown(swid, run.local.licences.at(swid));
+        }
+    } catch (...) {
+        if (pushing.joinable()) {
+            pushing.join();
+        }
+        throw;
+    }
+    if (pushing.joinable()) {
+        pushing.join();
+    }
+    if (pushFailure) {
+        std::rethrow_exception(pushFailure);
     }
     Step("pushed");
     LocalExec(
@@ -1139,6 +1290,46 @@ void SetSyncStepHook(std::function<void(const std::string&)> hook) {
     StepHook() = std::move(hook);
 }
 
+bool ServerCatalogueNames(const pg::Settings& settings, std::vector<std::string>& names,
+                          std::string& failure) {
+    names.clear();
+    pg::Connection server;
+    if (!server.Open(settings)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    std::vector<pg::Row> rows;
+    if (!server.Exec("SELECT CASE WHEN to_regclass('korvane.catalogues') IS NULL THEN 'f' ELSE "
+                     "'t' END",
+                     {}, &rows)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    if (rows.empty() || rows[0].at(0).value_or("f") != "t") {
+        return true;  // nothing synced to this server yet
+    }
+    if (!server.Exec("SELECT name FROM korvane.catalogues ORDER BY name", {}, &rows)) {
+        failure = ConnectionFailureWords(server.failure(), server.detail());
+        return false;
+    }
+    for (const pg::Row& row : rows) {
+        if (row.at(0)) {
+            names.push_back(*row[0]);
+        }
+    }
+    return true;
+}
+
+bool ReadCatalogueProtection(std::string& packed) {
+    try {
+        packed = LocalProtection();
+        return true;
+    } catch (const SyncStop&) {
+        packed.clear();
+        return false;
+    }
+}
+
 bool CatalogueSyncedBefore() {
     std::vector<std::string> rows;
     return slSelAry("SELECT Revision FROM SyncState WHERE ID = 1", rows, "E") == 0 &&
@@ -1164,6 +1355,9 @@ SyncResult SyncOpenCatalogue(const SyncTarget& target) {
     bool serverOpen = false;
     bool localOpen = false;
     std::set<std::string> vacated;
+    // The identities' index is filled in random order, the licences read
+    // whole and their fingerprints written: in memory until the commits.
+    const LargePageCache cache;
     try {
         AssignIdentities();
         Step("identified");

@@ -62,5 +62,15 @@ void SetSyncStepHook(std::function<void(const std::string&)> hook);
 // was told that its codes travel as they are, when it has no password).
 bool CatalogueSyncedBefore();
 
+// The names of the catalogues kept on the server (none when nothing was
+// synced to it yet); false with the reason in words when it cannot be asked.
+bool ServerCatalogueNames(const pg::Settings& settings, std::vector<std::string>& names,
+                          std::string& failure);
+
+// What makes the open catalogue's codes readable (its stored password and key
+// facts), empty for a catalogue without a password: two files whose codes one
+// password reads give equal texts. False when it cannot be read.
+bool ReadCatalogueProtection(std::string& packed);
+
 // This computer's name, for the titles of conflict copies.
 std::string SyncMachineName();

@@ -14,8 +14,10 @@
 #include "catalogue/licence_list.h"
 #include "catalogue/page_record.h"
 #include "db/engine/sl.h"
+#include "db/schema.h"
 #include "mainform/main_form.h"
 #include "preferences/server_settings.h"
+#include "protection/derived_key.h"
 #include "protection/password_session.h"
 #include "sync/cloud_sync_form.h"
 #include "ui/ez.h"
@@ -28,7 +30,8 @@ constexpr const char* kTitle = "Sync To Cloud";
 
 struct Session {
     bool loggedIn = false;
-    std::string password;  // the server password of this session, in memory only
+    std::string password;            // the server password of this session, in memory only
+    std::set<std::string> onServer;  // the catalogues the server keeps, read at log-in
 };
 
 Session& TheSession() {
@@ -44,9 +47,22 @@ void Status(const std::string& text) {
     EZ_SETSBTEXT(kCloudSyncForm, syncid::kStatusBar, 1, text);
 }
 
-// The catalogues the list offers: the open one and the others beside it.
+// Whether a catalogue's name can name a file beside the open one: a name
+// read from the server never reaches another folder.
+bool UsableFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The catalogues the list offers: the open one, the others beside it, and
+// those the server keeps (once logged in).
 std::vector<std::string> CatalogueNames() {
     std::set<std::string> names;
+    for (const std::string& name : TheSession().onServer) {
+        if (UsableFileName(name)) {
+            names.insert(name);
+        }
+    }
     const std::string& open = App().currentDatabase;
     if (!open.empty()) {
         names.insert(CatalogueSyncName(open));
@@ -128,7 +144,18 @@ void LogInOrOut() {
     } else if (TestServerConnection(settings, words)) {
         session.loggedIn = true;
         session.password = settings.password;
-        Status("Logged in as " + settings.login);
+        std::vector<std::string> names;
+        std::string failure;
+        if (ServerCatalogueNames(settings, names, failure)) {
+            session.onServer = {names.begin(), names.end()};
+            FillList(ListedKept());
+            Status("Logged in as " + settings.login);
+        } else {
+            Status("Logged in as " + settings.login +
+                   "; the server's catalogues could not be "
+                   "read: " +
+                   failure);
+        }
         return;
     }
     Status("Not logged in");
@@ -176,38 +203,133 @@ void ShowSyncedRecord() {
     }
 }
 
+// A catalogue other than the open one, synced through its own file beside
+// the open one: the engine turns to that file for the sync and back to the
+// open one afterwards. A file under a password other than the open
+// catalogue's is not synced here (this program does not have its password):
+// the result says so.
+struct OtherSync {
+    bool ok = false;
+    bool notSynced = false;  // under a password this program does not have
+    bool conflicts = false;
+    std::string words;
+};
+
+OtherSync SyncOtherCatalogue(const std::string& name, const std::string& openProtection) {
+    const std::string open = App().currentDatabase;
+    const std::filesystem::path path = std::filesystem::path(open).parent_path() / (name + ".db3");
+    OtherSync outcome;
+    std::error_code error;
+    const bool fresh = !std::filesystem::exists(path, error);
+    if (!UsableFileName(name)) {
+        outcome.words = "the name cannot be a file name here; it was not synced.";
+        return outcome;
+    }
+    slClose();
+    std::string protection;
+    if (fresh && (slOpen(path.string(), "C") != 0 || CreateSchema() != 0)) {
+        // A catalogue the server keeps and this machine lacks gets a new file.
+        outcome.words = "the file " + path.string() + " could not be made: " + slGetError();
+        slClose();
+        std::filesystem::remove(path, error);
+    } else if (!fresh && slOpen(path.string()) != 0) {
+        outcome.words = "the file " + path.string() + " could not be opened: " + slGetError();
+    } else if (!ReadCatalogueProtection(protection)) {
+        outcome.words = "the file could not be read: " + slGetError();
+    } else if (!protection.empty() && protection != openProtection) {
+        outcome.ok = true;
+        outcome.notSynced = true;
+        outcome.words =
+            "it has a password this program does not have here: open it and sync it there. "
+            "It was not synced.";
+    } else {
+        SyncTarget target = OpenCatalogueSyncTarget(Password());
+        target.catalogue = name;
+        target.attachmentFolder = path.parent_path().string() + "/files/";
+        const SyncResult result = SyncOpenCatalogue(target);
+        outcome.ok = result.ok;
+        outcome.conflicts = !result.conflicts.empty();
+        outcome.words =
+            (fresh ? "a new file " + path.string() + " beside the open catalogue. " : "") +
+            result.Summary();
+    }
+    slClose();
+    if (fresh && !outcome.ok) {
+        std::filesystem::remove(path, error);  // no empty file is left behind
+    }
+    if (slOpen(open) != 0) {
+        outcome.ok = false;
+        outcome.words += " The open catalogue could not be opened again (" + slGetError() +
+                         "): close the program and start it again.";
+    }
+    return outcome;
+}
+
 void SyncNow() {
     if (slIsOpen() == 0 || App().currentDatabase.empty()) {
         EZ_MSGBOX(kCloudSyncForm, "Open a catalogue first.{!}", kTitle, "Ok");
         return;
     }
     const std::string name = CatalogueSyncName(App().currentDatabase);
-    if (ListedKept().count(name) == 0) {
+    std::set<std::string> chosen = ListedKept();
+    const bool openChosen = chosen.erase(name) != 0;
+    if (!openChosen && chosen.empty()) {
         EZ_MSGBOX(kCloudSyncForm,
                   "The open catalogue, " + name + ", is not chosen to be kept in sync.{i}", kTitle,
                   "Ok");
         return;
     }
-    if (!CatalogueSyncedBefore() && !CatalogueHasPassword() &&
+    if (openChosen && !CatalogueSyncedBefore() && !CatalogueHasPassword() &&
         EZ_MSGBOX(kCloudSyncForm, std::string(kPlainCodesNote) + "|Sync it now?{?}", kTitle,
                   "YN") != 1) {
         return;
     }
     Status("Syncing ...");
-    const SyncResult result = SyncOpenCatalogue(OpenCatalogueSyncTarget(Password()));
-    const std::string summary = result.Summary();
-    Status(result.ok ? (result.conflicts.empty() ? "Sync done" : "Sync done with conflicts")
-                     : "Sync failed");
-    if (EZ_ISFORM(kMainForm)) {
-        if (result.ok) {
-            FillLicenceList();
-            ShowSyncedRecord();
+    bool ok = true;
+    bool conflicts = false;
+    bool notes = false;
+    bool notSynced = false;
+    std::string summary;
+    std::vector<std::string> lines;
+    if (openChosen) {
+        const SyncResult result = SyncOpenCatalogue(OpenCatalogueSyncTarget(Password()));
+        summary = result.Summary();
+        ok = result.ok;
+        conflicts = !result.conflicts.empty();
+        notes = !result.notes.empty();
+        lines.push_back(name + ": " + summary);
+        if (EZ_ISFORM(kMainForm)) {
+            if (result.ok) {
+                FillLicenceList();
+                ShowSyncedRecord();
+            }
+            EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
         }
-        EZ_SETSBTEXT(kMainForm, mainid::kStatusBar, 2, summary);
     }
-    if (!result.ok || !result.conflicts.empty() || !result.notes.empty()) {
-        EZ_MSGBOX(kCloudSyncForm, summary + (result.ok ? "{i}" : "{!}"), kTitle, "Ok");
+    std::string openProtection;
+    ReadCatalogueProtection(openProtection);
+    for (const std::string& other : chosen) {
+        const OtherSync outcome = SyncOtherCatalogue(other, openProtection);
+        ok = ok && outcome.ok;
+        conflicts = conflicts || outcome.conflicts;
+        notSynced = notSynced || outcome.notSynced;
+        lines.push_back(other + ": " + outcome.words);
     }
+    Status(!ok         ? "Sync failed"
+           : notSynced ? "Sync done, not every catalogue synced"
+           : conflicts ? "Sync done with conflicts"
+                       : "Sync done");
+    if (lines.size() == 1 && openChosen) {
+        if (!ok || conflicts || notes) {
+            EZ_MSGBOX(kCloudSyncForm, summary + (ok ? "{i}" : "{!}"), kTitle, "Ok");
+        }
+        return;
+    }
+    std::string all;
+    for (const std::string& line : lines) {
+        all += (all.empty() ? "" : "|") + line;
+    }
+    EZ_MSGBOX(kCloudSyncForm, all + (ok ? "{i}" : "{!}"), kTitle, "Ok");
 }
 }  // namespace
 
@@ -275,5 +397,35 @@ void CloudSyncListClicked() {
 }
 
 void ResetCloudSyncSession() {
+    WipeText(TheSession().password);
     TheSession() = Session{};
+}
+
+namespace {
+bool lockEmptiedSync = false;
+}  // namespace
+
+void HideCloudSyncPasswords() {
+    lockEmptiedSync = false;
+    Session& session = TheSession();
+    if (session.loggedIn || !session.password.empty()) {
+        ResetCloudSyncSession();
+        lockEmptiedSync = true;
+    }
+    if (!EZ_ISFORM(kCloudSyncForm)) {
+        return;
+    }
+    std::string typed = Text(syncid::kPassword);
+    if (!typed.empty()) {
+        lockEmptiedSync = true;
+    }
+    WipeText(typed);
+    EZ_SETTEXT(kCloudSyncForm, syncid::kPassword, "");
+}
+
+void ShowCloudSyncPasswords() {
+    if (lockEmptiedSync && EZ_ISFORM(kCloudSyncForm)) {
+        Status("The lock logged out and emptied the password: type it again");
+    }
+    lockEmptiedSync = false;
 }

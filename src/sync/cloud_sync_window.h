@@ -21,3 +21,9 @@ void CloudSyncToolbar(int button);  // 1 Save, 2 Sync, 3 Log In/Out, 4 Exit
 void CloudSyncListClicked();
 // Back to a fresh program: logged out.
 void ResetCloudSyncSession();
+// The catalogue lock's steps (AddLockSteps): the lock logs out of the server,
+// forgetting its password, and empties the password box (a password typed
+// there is not kept through the lock); afterwards the status bar asks for it
+// again when anything was emptied.
+void HideCloudSyncPasswords();
+void ShowCloudSyncPasswords();

@@ -1,5 +1,8 @@
 #include "sync/sync_record.h"
 
+#include "db/sync_identity.h"
+#include "protection/content_digest.h"
+
 namespace syncrec {
 
 const std::vector<Column>& Columns() {
@@ -53,9 +56,10 @@ namespace {
 constexpr char kFormat = 1;
 
 void PutLength(std::string& out, std::size_t length) {
-    for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((length >> (8 * i)) & 0xFF);
-    }
+    const char bytes[4] = {
+        static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF),
+        static_cast<char>((length >> 16) & 0xFF), static_cast<char>((length >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
 bool GetLength(const std::string& in, std::size_t& at, std::size_t& length) {
@@ -90,7 +94,12 @@ std::uint64_t Fnv(const Field& field, std::uint64_t hash) {
 }  // namespace
 
 std::string Encode(const Record& record) {
+    std::size_t size = 5;
+    for (const Field& field : record) {
+        size += 5 + field.bytes.size();
+    }
     std::string out;
+    out.reserve(size);
     out += kFormat;
     PutLength(out, record.size());
     for (const Field& field : record) {
@@ -126,7 +135,7 @@ bool Decode(const std::string& bytes, Record& record) {
     return at == bytes.size();
 }
 
-std::string FieldHash(const Field& field) {
+std::string EarlierFieldHash(const Field& field) {
     std::string out;
     for (const std::uint64_t start : {14695981039346656037ULL, 0x9E3779B97F4A7C15ULL}) {
         const std::uint64_t hash = Fnv(field, start);
@@ -137,12 +146,50 @@ std::string FieldHash(const Field& field) {
     return out;
 }
 
-std::string RecordHashes(const Record& record) {
+std::string EarlierRecordHashes(const Record& record) {
     std::string out;
     for (const Field& field : record) {
-        out += FieldHash(field);
+        out += EarlierFieldHash(field);
     }
     return out;
+}
+
+std::string FieldHash(const Field& field) {
+    std::string out;
+    ShortFingerprint(static_cast<char>(field.kind), field.bytes, out);
+    return out;
+}
+
+std::string RecordHashes(const Record& record) {
+    std::string out;
+    out.reserve(1 + record.size() * kSyncedFingerprintBytes);
+    out += kSyncedFingerprintsTag;
+    for (const Field& field : record) {
+        ShortFingerprint(static_cast<char>(field.kind), field.bytes, out);
+    }
+    return out;
+}
+
+bool SameAsSynced(const Record& record, const std::string& synced) {
+    if (synced.empty()) {
+        return false;
+    }
+    if (synced[0] == kSyncedFingerprintsTag &&
+        synced.size() == 1 + record.size() * kSyncedFingerprintBytes) {
+        return RecordHashes(record) == synced;
+    }
+    return EarlierRecordHashes(record) == synced;
+}
+
+bool FieldAsSynced(const std::string& synced, std::size_t column, const Field& field) {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    if (!SyncedFingerprintPlace(synced, column, at, length)) {
+        return false;
+    }
+    const std::string hash =
+        length == kSyncedFingerprintBytes ? FieldHash(field) : EarlierFieldHash(field);
+    return synced.compare(at, length, hash) == 0;
 }
 
 }  // namespace syncrec

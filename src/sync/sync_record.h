@@ -38,9 +38,19 @@ using Record = std::vector<Field>;  // one Field per column
 std::string Encode(const Record& record);
 bool Decode(const std::string& bytes, Record& record);
 
-// A fingerprint of one value (16 bytes), and the fingerprints of a record.
+// A fingerprint of one value (8 bytes), and the fingerprints of a record as
+// SyncIdentity keeps them (db/sync_identity.h).
 std::string FieldHash(const Field& field);
 std::string RecordHashes(const Record& record);
+// The same in the form earlier versions kept (16 bytes a value, no tag).
+std::string EarlierFieldHash(const Field& field);
+std::string EarlierRecordHashes(const Record& record);
+// Whether the record is what the stored fingerprints (of either form) were
+// taken of; false when nothing is stored.
+bool SameAsSynced(const Record& record, const std::string& synced);
+// Whether the value of column `column` is the one the stored fingerprints
+// hold for it; false when they hold none.
+bool FieldAsSynced(const std::string& synced, std::size_t column, const Field& field);
 
 // The program's own tables: created when missing, in any catalogue.
 inline constexpr const char* kIdentityTableSql =

@@ -18,6 +18,7 @@
 #include "protection/login.h"
 #include "protection/password_session.h"
 #include "protection/reencrypt.h"
+#include "sync/cloud_sync_form.h"
 #include "ui/ez_automation.h"
 
 namespace {
@@ -329,3 +330,40 @@ TEST_F(LockTest, ACloseFromTheLockAsksAboutPendingChanges) {
 }
 
 }  // namespace
+
+TEST_F(LockTest, ALockEmptiesTheSyncWindowsPasswordBox) {
+    constexpr int kSyncMenu = 9030;  // File, "Sync To Cloud"
+    struct Case {
+        const char* name;
+        const char* typed;  // in the window's password box ("": nothing)
+        bool askedAgain;
+    };
+    const Case cases[] = {
+        {"nothing typed: nothing to ask", "", false},
+        {"a server password typed", "Typed-Server-Pw-4", true},
+    };
+    StartLocked();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(user.menu(kMainForm, kSyncMenu));
+        ASSERT_TRUE(EZ_ISFORM(kCloudSyncForm));
+        if (*c.typed != '\0') {
+            ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, c.typed));
+        }
+        bool checked = false;
+        duringLock_ = [this, &checked] {
+            checked = true;
+            EXPECT_FALSE(EZ_ISFORMSHOWN(kCloudSyncForm));
+            EXPECT_EQ(user.text(kCloudSyncForm, syncid::kPassword), "");
+            GiveThePassword();
+        };
+        ASSERT_TRUE(user.menu(kMainForm, kLockMenu));
+        ASSERT_TRUE(checked) << "the LOGIN window was not shown";
+        EXPECT_TRUE(EZ_ISFORMSHOWN(kCloudSyncForm));
+        EXPECT_EQ(user.text(kCloudSyncForm, syncid::kPassword), "");
+        const std::string status = user.statusText(kCloudSyncForm, syncid::kStatusBar, 1);
+        EXPECT_EQ(status.find("type it again") != std::string::npos, c.askedAgain) << status;
+        ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 4));
+        EXPECT_FALSE(EZ_ISFORM(kCloudSyncForm));
+    }
+}

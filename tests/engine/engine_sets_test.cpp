@@ -1,6 +1,9 @@
 // Result sets: numbering, fetching, replacing, reading columns, and the selects
 // that return everything at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -217,4 +220,73 @@ TEST_F(SetsTest, SelectStringGivesFirstValueOfFirstRow) {
     EXPECT_EQ(slSelStr("SELECT Title FROM items WHERE 0"), "");
     EXPECT_EQ(slSelStr("SELECT * FROM nowhere"), "");
     EXPECT_EQ(slGetError(), "no such table: nowhere");
+}
+
+TEST_F(SetsTest, ColumnsReadByPlaceGiveTheirStorageClassAndBytes) {
+    const int set = slGetUnusedSetNumber();
+    ASSERT_EQ(slSel("SELECT id, Title, amount, count, data, note FROM items ORDER BY id", set, "E"),
+              0)
+        << slGetError();
+    struct Cell {
+        int column;
+        SlType type;
+        std::string bytes;
+    };
+    const std::vector<std::vector<Cell>> rows = {
+        {{0, SlType::kInteger, "1"},
+         {1, SlType::kText, "first"},
+         {2, SlType::kReal, "12.5"},
+         {3, SlType::kInteger, "5"},
+         {4, SlType::kBlob,
+          std::string("\0\xFF"
+                      "A",
+                      3)},
+         {5, SlType::kNull, ""}},
+        {{2, SlType::kNull, ""}, {3, SlType::kInteger, "-3"}, {5, SlType::kText, "n"}},
+        {{2, SlType::kReal, "0.25"}, {5, SlType::kText, ""}, {4, SlType::kNull, ""}},
+    };
+    // Nothing is read before the first row.
+    EXPECT_EQ(slFNTypeAt(0, set), SlType::kNull);
+    for (const auto& cells : rows) {
+        ASSERT_NE(slGetRow(set), 0);
+        for (const Cell& cell : cells) {
+            SCOPED_TRACE(cell.column);
+            EXPECT_EQ(slFNTypeAt(cell.column, set), cell.type);
+            EXPECT_EQ(slFNViewAt(cell.column, set), cell.bytes);
+        }
+        // Places outside the row read as NULL.
+        EXPECT_EQ(slFNTypeAt(6, set), SlType::kNull);
+        EXPECT_EQ(slFNTypeAt(-1, set), SlType::kNull);
+        EXPECT_EQ(slFNViewAt(6, set), "");
+    }
+    EXPECT_EQ(slGetRow(set), 0);
+    EXPECT_EQ(slFNTypeAt(0, set), SlType::kNull) << "after the last row";
+    slCloseSet(set);
+    EXPECT_EQ(slFNTypeAt(0, set), SlType::kNull) << "a closed set";
+}
+
+TEST(SetsEncodingTest, TextReadByPlaceFromAUtf16FileComesAsUtf8) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("korvane-utf16-" + std::to_string(::getpid()) + ".db"))
+                                 .string();
+    std::filesystem::remove(file);
+    ASSERT_EQ(slOpen(file, "C"), 0) << slGetError();
+    ASSERT_EQ(slExe("PRAGMA encoding = 'UTF-16le'; CREATE TABLE t (a TEXT); INSERT INTO t VALUES "
+                    "('Gr\xC3\xBC\xC3\x9F"
+                    "e')"),
+              0)
+        << slGetError();
+    slClose();
+    ASSERT_EQ(slOpen(file), 0);
+    EXPECT_EQ(slSelStr("PRAGMA encoding"), "UTF-16le");
+    const int set = slGetUnusedSetNumber();
+    ASSERT_EQ(slSel("SELECT a FROM t", set, "E"), 0);
+    ASSERT_NE(slGetRow(set), 0);
+    EXPECT_EQ(slFNTypeAt(0, set), SlType::kText);
+    EXPECT_EQ(slFNViewAt(0, set),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    slCloseSet(set);
+    slClose();
+    std::filesystem::remove(file);
 }

@@ -108,6 +108,11 @@ TEST_F(AttachmentSyncTest, CopiesTravelBothWaysAndALargeOneStaysLocal) {
     EXPECT_EQ(Copy(Laptop(), "alpha-setup.exe"), installer);
     EXPECT_EQ(Copy(Laptop(), "big.iso"), "<none>");
     EXPECT_EQ(NamesOf(Laptop(), "Big"), "|big.iso");  // the licence itself travels
+    EXPECT_NE(laptop.Summary().find("\"big.iso\", attached to \"Big\", is not on the server: "
+                                    "it stayed on the machine it was attached on."),
+              std::string::npos)
+        << laptop.Summary();
+    EXPECT_EQ(laptop.notes.size(), 1u) << laptop.Summary();
 
     // The other way: a file attached on the laptop reaches the desktop.
     const std::string renewed = Bytes("RENEWED", 1000);

@@ -12,6 +12,7 @@
 #include "db/engine/sl.h"
 #include "mainform/main_form.h"
 #include "preferences/preferences_window.h"
+#include "protection/code_cipher.h"
 #include "support/driver.h"
 #include "support/fixtures/damaged_files.h"
 #include "support/pg_cluster.h"
@@ -123,6 +124,129 @@ TEST_F(SyncWindowTest, TheChoiceOfCataloguesIsSavedAndHeld) {
     EXPECT_EQ(Dialogs().pending(), 0u);
     EXPECT_EQ(slSelStr("SELECT count(*) FROM sqlite_master WHERE name = 'SyncState'"), "0")
         << "nothing was synced";
+}
+
+TEST_F(SyncWindowTest, ChosenCataloguesBesideTheOpenOneSyncThroughTheirOwnFiles) {
+    // Two more catalogues beside the one the program opens: one without a
+    // password, one under a password the program does not have.
+    std::filesystem::create_directories(DefaultDataFolder());
+    const std::string office = DefaultDataFolder() + "Office.db3";
+    const std::string locked = DefaultDataFolder() + "Locked.db3";
+    MakeCatalogue(office);
+    MakeCatalogue(locked);
+    ASSERT_EQ(slOpen(office), 0);
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Office Licence')", "E"), 0);
+    slClose();
+    ASSERT_EQ(slOpen(locked), 0);
+    ASSERT_EQ(slExeBind("UPDATE system SET pw = ? WHERE ID = 1",
+                        {slBuildBindDat(EncipherText("Other-Pw-3", "Other-Pw-3"), "")}, "E"),
+              0);
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Locked Licence')", "E"), 0);
+    slClose();
+
+    StartWithServer();
+    const std::string open = App().currentDatabase;
+    ASSERT_EQ(CatalogueSyncName(open), "Korvane");
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Open Licence')", "E"), 0);
+    ASSERT_TRUE(user.menu(kMainForm, 9030));
+    auto rows = user.listRows(kCloudSyncForm, syncid::kDatabases);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Yes", "Korvane"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"No", "Locked"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"No", "Office"}));
+    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 1));
+    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 2));
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 1));
+    EXPECT_EQ(IniRead(ConfigIni(), "SYNC", "KEEP", ""), "Korvane|Locked|Office");
+
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, SharedCluster().adminPassword));
+    Dialogs().expectMessage("Sync To Cloud", "has no password", 1);
+    Dialogs().expectMessage("Sync To Cloud", "Office: Sync done: 0 licences came in, 1 went out",
+                            1);
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 2));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    const std::string told = Dialogs().raised().back().text;
+    EXPECT_NE(told.find("Korvane: Sync done: 0 licences came in, 1 went out"), std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Locked: it has a password this program does not have here"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(Status(), "Sync done, not every catalogue synced");
+
+    // On the server: each synced catalogue under its own name, the locked one not.
+    pg::Connection admin;
+    ASSERT_TRUE(admin.Open(AdminSettings(database_)));
+    std::vector<pg::Row> server;
+    ASSERT_TRUE(
+        admin.Exec("SELECT catalogue, count(*)::text FROM korvane.licences GROUP BY "
+                   "catalogue ORDER BY catalogue",
+                   {}, &server));
+    ASSERT_EQ(server.size(), 2u);
+    EXPECT_EQ(server[0][0].value_or(""), "Korvane");
+    EXPECT_EQ(server[1][0].value_or(""), "Office");
+    EXPECT_EQ(server[1][1].value_or(""), "1");
+
+    // The program still works on its own catalogue.
+    EXPECT_EQ(App().currentDatabase, open);
+    EXPECT_EQ(slSelStr("SELECT group_concat(title) FROM licenses"), "Open Licence");
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('After Sync')", "E"), 0);
+    user.toolbar(kCloudSyncForm, syncid::kToolbar + 4);
+    slClose();
+    ASSERT_EQ(slOpen(office), 0);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM SyncState"), "1") << "synced through its own file";
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE title = 'After Sync'"), "0");
+    slClose();
+    ASSERT_EQ(slOpen(locked), 0);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM sqlite_master WHERE name = 'SyncState'"), "0");
+    slClose();
+}
+
+TEST_F(SyncWindowTest, TheServersCataloguesAreListedAndOneMissingHereGetsItsOwnFile) {
+    // Another machine keeps "Remote" on the server; two names there could not
+    // be file names here.
+    const std::string other = Root() + "other/Remote.db3";
+    std::filesystem::create_directories(Root() + "other");
+    MakeCatalogue(other);
+    ASSERT_EQ(slOpen(other), 0);
+    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Remote Licence')", "E"), 0);
+    SyncTarget target;
+    target.server = AdminSettings(database_);
+    target.catalogue = "Remote";
+    target.machine = "other";
+    ASSERT_TRUE(SyncOpenCatalogue(target).ok);
+    slClose();
+    pg::Connection admin;
+    ASSERT_TRUE(admin.Open(AdminSettings(database_)));
+    ASSERT_TRUE(admin.Exec("INSERT INTO korvane.catalogues (name) VALUES ('../Escape'), ('a/b')"));
+
+    StartWithServer();
+    const std::string open = App().currentDatabase;
+    const std::filesystem::path folder = std::filesystem::path(open).parent_path();
+    ASSERT_TRUE(user.menu(kMainForm, 9030));
+    EXPECT_EQ(user.listRows(kCloudSyncForm, syncid::kDatabases).size(), 1u) << "before log-in";
+    ASSERT_TRUE(user.type(kCloudSyncForm, syncid::kPassword, SharedCluster().adminPassword));
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 3));
+    const auto rows = user.listRows(kCloudSyncForm, syncid::kDatabases);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Yes", "Korvane"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"No", "Remote"}));
+    ASSERT_TRUE(user.rowClick(kCloudSyncForm, syncid::kDatabases, 1));
+
+    Dialogs().expectMessage("Sync To Cloud", "has no password", 1);
+    Dialogs().expectMessage("Sync To Cloud", "Remote: a new file", 1);
+    ASSERT_TRUE(user.toolbar(kCloudSyncForm, syncid::kToolbar + 2));
+    EXPECT_EQ(Dialogs().pending(), 0u);
+    const std::string told = Dialogs().raised().back().text;
+    EXPECT_NE(told.find("Sync done: 1 licence came in, 0 went out"), std::string::npos) << told;
+    EXPECT_EQ(Status(), "Sync done");
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "Escape.db3"));
+    EXPECT_EQ(App().currentDatabase, open);
+    EXPECT_EQ(slSelStr("SELECT count(*) FROM licenses WHERE title = 'Remote Licence'"), "0");
+    user.toolbar(kCloudSyncForm, syncid::kToolbar + 4);
+    slClose();
+    ASSERT_EQ(slOpen((folder / "Remote.db3").string()), 0);
+    EXPECT_EQ(slSelStr("SELECT group_concat(title) FROM licenses"), "Remote Licence");
+    slClose();
 }
 
 // The detail page after a sync: a page with nothing typed shows what came in;

@@ -36,6 +36,12 @@ int slSetFailure(int set);
 std::string slFN(const std::string& column, int set);
 // The same without a copy: valid until the set's next row or its close.
 std::string_view slFNView(const std::string& column, int set);
+// A column of the current row by its place (0 the first), for passes over
+// many rows that read every column: its storage class and its bytes (valid
+// until the set's next row or its close). An unknown place reads as NULL.
+enum class SlType { kNull, kInteger, kReal, kText, kBlob };
+SlType slFNTypeAt(int column, int set);
+std::string_view slFNViewAt(int column, int set);
 void slCloseSet(int set);
 // A set number above the fixed ones (1-5) that is not in use; it stays taken
 // until slCloseSet (or until the database is closed).

@@ -19,6 +19,7 @@ constexpr int kBusyTimeoutMs = 3000;
 
 sqlite3* gConnection = nullptr;
 long long gConnectionSerial = 0;
+bool gTextIsUtf8 = false;  // of the open connection
 std::map<int, ResultSet> gSets;
 int gLastErrorNumber = 0;
 std::string gLastErrorText;
@@ -73,6 +74,22 @@ void CreateMissingFilePrivately(const std::string& file) {
 }
 
 }  // namespace
+
+// Whether the file keeps its text in UTF-8 (the program's files do; a file
+// in UTF-16 has its text converted when read).
+bool ReadsTextAsUtf8(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &statement, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    bool utf8 = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        utf8 = text != nullptr && std::string(reinterpret_cast<const char*>(text)) == "UTF-8";
+    }
+    sqlite3_finalize(statement);
+    return utf8;
+}
 
 int UseSecureDelete(sqlite3* db) {
     return sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
@@ -150,7 +167,12 @@ int slOpen(const std::string& file, const std::string& flags) {
     }
     gConnection = db;
     RegisterFunctions(db);
+    gTextIsUtf8 = ReadsTextAsUtf8(db);
     return 0;
+}
+
+bool sl_detail::TextStoredAsUtf8() {
+    return gConnection != nullptr && gTextIsUtf8;
 }
 
 long long slTotalChanges() {

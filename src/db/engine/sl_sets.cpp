@@ -219,6 +219,50 @@ std::string_view slFNView(const std::string& column, int set) {
     return index < 0 ? std::string_view() : ColumnView(entry->statement.get(), index);
 }
 
+namespace {
+sqlite3_stmt* RowStatement(int column, int set) {
+    ResultSet* entry = Connection() ? OpenSet(set) : nullptr;
+    if (!entry || !entry->onRow || column < 0 ||
+        column >= sqlite3_column_count(entry->statement.get())) {
+        return nullptr;
+    }
+    return entry->statement.get();
+}
+}  // namespace
+
+SlType slFNTypeAt(int column, int set) {
+    sqlite3_stmt* statement = RowStatement(column, set);
+    switch (statement ? sqlite3_column_type(statement, column) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+            return SlType::kInteger;
+        case SQLITE_FLOAT:
+            return SlType::kReal;
+        case SQLITE_TEXT:
+            return SlType::kText;
+        case SQLITE_BLOB:
+            return SlType::kBlob;
+        default:
+            return SlType::kNull;
+    }
+}
+
+std::string_view slFNViewAt(int column, int set) {
+    sqlite3_stmt* statement = RowStatement(column, set);
+    if (!statement) {
+        return {};
+    }
+    if (sqlite3_column_type(statement, column) == SQLITE_TEXT && TextStoredAsUtf8()) {
+        // The stored bytes themselves: a text read as text is first copied to
+        // add a zero byte at its end.
+        const void* data = sqlite3_column_blob(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        return data && size > 0 ? std::string_view(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size))
+                                : std::string_view();
+    }
+    return ColumnView(statement, column);
+}
+
 void slCloseSet(int set) {
     Sets().erase(set);
     NameCache().erase(set);

@@ -62,6 +62,10 @@ int RunToEnd(sqlite3_stmt* statement);
 std::string ColumnBytes(sqlite3_stmt* statement, int column);
 // The same bytes in the engine's own memory, until the statement moves on.
 std::string_view ColumnView(sqlite3_stmt* statement, int column);
+// Whether the open file keeps its text in UTF-8, so that a text value's bytes
+// can be read as they are stored (without the copy the engine makes to end
+// it with a zero byte).
+bool TextStoredAsUtf8();
 
 // Every connection overwrites deleted content with zeros, so a value that was
 // replaced (a code enciphered under another key, a code now enciphered) does

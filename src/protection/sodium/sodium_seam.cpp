@@ -162,6 +162,13 @@ std::string Digest(std::string_view bytes, std::string_view key) {
     return digest;
 }
 
+void ShortHash(std::string_view bytes, const unsigned char* key, std::string& out) {
+    static_assert(crypto_shorthash_KEYBYTES == 16 && crypto_shorthash_BYTES == 8);
+    unsigned char hash[crypto_shorthash_BYTES];
+    crypto_shorthash(hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), key);
+    out.append(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
 void Wipe(std::string& text) {
     if (!text.empty()) {
         sodium_memzero(text.data(), text.size());

@@ -75,6 +75,9 @@ bool Open(const SecretBytes& key, std::string_view sealed, std::string& plain);
 
 // A 32-byte BLAKE2b digest of `bytes` (unkeyed when `key` is empty).
 std::string Digest(std::string_view bytes, std::string_view key = {});
+// SipHash-2-4 of `bytes` under a 16-byte `key` (8 bytes, appended to `out`):
+// a cheap fingerprint of a short value.
+void ShortHash(std::string_view bytes, const unsigned char* key, std::string& out);
 
 // The bytes of `text` overwritten with zeros, then the text emptied.
 void Wipe(std::string& text);

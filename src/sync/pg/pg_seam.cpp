@@ -285,9 +285,11 @@ void AppendCopyText(std::string& out, std::string_view text) {
 namespace {
 // A number in network order (big-endian), as the binary form keeps it.
 void AppendNetwork(std::string& out, unsigned long long value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    char network[8];
+    for (int i = 0; i < bytes; ++i) {
+        network[i] = static_cast<char>((value >> (8 * (bytes - 1 - i))) & 0xFF);
     }
+    out.append(network, static_cast<std::size_t>(bytes));
 }
 }  // namespace
 
