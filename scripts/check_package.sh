@@ -31,7 +31,7 @@ outside=$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libqt6widgets6 libqt6network6 libsqlite3-0 libsodium23 libxlsxwriter \
+for library in libqt6widgets6 libqt6network6 libsqlite3-0 libsodium23 libxlsxwriter4 libpq5 libicu72 \
     qt6-qpa-plugins libqt6svg6; do
     grep -q "$library" <<<"$depends" || fail "Depends does not name $library"
 done
