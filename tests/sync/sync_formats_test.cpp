@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/engine/sl.h"
@@ -16,6 +16,26 @@
 #include "sync/sync_record.h"
 
 namespace {
+
+// xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx in lower-case hexadecimal: a
+// version 4 (random) UUID.
+bool IsRandomUuid(const std::string& text) {
+    constexpr std::string_view kShape = "........-....-4...-y...-............";
+    if (text.size() != kShape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        const bool fits = kShape[i] == '.'   ? hex
+                          : kShape[i] == 'y' ? (c == '8' || c == '9' || c == 'a' || c == 'b')
+                                             : c == kShape[i];
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The licence as the sync sends it, read column by column (a number of a
 // code list by its description).
@@ -165,7 +185,6 @@ TEST_F(SyncTest, AConflictCopyIsMadeOnceUnderARandomIdentity) {
     ASSERT_EQ(onServer.size(), 2u);
 
     // The copy's identity is a random one (version 4), the same on both sides.
-    const std::regex random("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::vector<std::string> uuids;
     for (const std::string& file : {Laptop(), Desktop()}) {
         ASSERT_EQ(slOpen(file), 0);
@@ -174,7 +193,7 @@ TEST_F(SyncTest, AConflictCopyIsMadeOnceUnderARandomIdentity) {
                      "title LIKE '%(conflict%'"));
         slClose();
     }
-    EXPECT_TRUE(std::regex_match(uuids[0], random)) << uuids[0];
+    EXPECT_TRUE(IsRandomUuid(uuids[0])) << uuids[0];
     EXPECT_EQ(uuids[0], uuids[1]);
     EXPECT_TRUE(uuids[0] == onServer[0][0].value_or("") || uuids[0] == onServer[1][0].value_or(""));
 }
