@@ -4,7 +4,7 @@
 #
 # Floors, from the bottom:
 #   heap                     freed memory wiped (nothing above it, nothing in it)
-#   util                     text helpers
+#   util                     text helpers, libraries loaded when first needed
 #   csv                      the line and field grammar of imported text files
 #                            (beside the seams; the base and everything above use it)
 #   ui, db/engine            the seams over Qt and SQLite
@@ -13,7 +13,7 @@
 #   db                       schema, default rows, code-table queries, settings row
 #   protection/sodium        the seam over libsodium (under protection alone)
 #   protection < mainform < attachments < catalogue < the other subsystems
-#   sync/pg                  the seam over libpq (under sync alone)
+#   sync/pg                  the seam over libpq (under sync alone; uses util)
 #   shell                    start-up, form registry, the program reset
 #   cli                      the command line, the shell's second face
 set -euo pipefail
@@ -34,7 +34,7 @@ declare -A allowed=(
     [catalogue]="catalogue attachments mainform protection db db/engine base ui util csv"
     [preferences]="preferences sync/pg catalogue attachments mainform protection db db/engine base ui util csv"
     [entry]="entry catalogue attachments mainform protection db db/engine base ui util csv"
-    [sync/pg]="sync/pg"
+    [sync/pg]="sync/pg util"
     [sync]="sync sync/pg preferences catalogue mainform protection db db/engine base ui util csv"
     [about]="about catalogue mainform protection db db/engine base ui util csv"
     [shell]="shell about sync entry preferences catalogue attachments mainform protection db db/engine base ui util csv"

@@ -5,18 +5,29 @@
 // library's own; until it is loaded they fail as the library fails.
 #include "catalogue/workbook_library.h"
 
-#include <dlfcn.h>
 #include <xlsxwriter.h>
 
-#include <mutex>
+#include "util/loaded_library.h"
 
 namespace {
 
-constexpr const char* kLibraryName = "libxlsxwriter.so.4";
-
 struct Xlsxwriter {
+    Xlsxwriter() {
+        library.resolve("workbook_new", bookNew);
+        library.resolve("workbook_add_worksheet", addWorksheet);
+        library.resolve("workbook_add_format", addFormat);
+        library.resolve("workbook_close", close);
+        library.resolve("format_set_bold", setBold);
+        library.resolve("format_set_num_format", setNumFormat);
+        library.resolve("worksheet_write_string", writeString);
+        library.resolve("worksheet_write_number", writeNumber);
+        library.resolve("worksheet_write_datetime", writeDatetime);
+        library.resolve("lxw_strerror", strerror);
+        loaded = library.usable();
+    }
+
+    LoadedLibrary library{"libxlsxwriter.so.4", "the workbook library"};
     bool loaded = false;
-    std::string failure;
     decltype(&::workbook_new) bookNew = nullptr;
     decltype(&::workbook_add_worksheet) addWorksheet = nullptr;
     decltype(&::workbook_add_format) addFormat = nullptr;
@@ -29,45 +40,15 @@ struct Xlsxwriter {
     decltype(&::lxw_strerror) strerror = nullptr;
 };
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function, std::string& failure) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr && failure.empty()) {
-        failure = std::string("the workbook library lacks ") + name;
-    }
-    return function != nullptr;
-}
-
 const Xlsxwriter& Library() {
-    static Xlsxwriter lx;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* reason = dlerror();
-            lx.failure = std::string("the workbook library (") + kLibraryName +
-                         ") could not be loaded" + (reason ? std::string(": ") + reason : "");
-            return;
-        }
-        std::string& failure = lx.failure;
-        lx.loaded = Resolve(library, "workbook_new", lx.bookNew, failure) &
-                    Resolve(library, "workbook_add_worksheet", lx.addWorksheet, failure) &
-                    Resolve(library, "workbook_add_format", lx.addFormat, failure) &
-                    Resolve(library, "workbook_close", lx.close, failure) &
-                    Resolve(library, "format_set_bold", lx.setBold, failure) &
-                    Resolve(library, "format_set_num_format", lx.setNumFormat, failure) &
-                    Resolve(library, "worksheet_write_string", lx.writeString, failure) &
-                    Resolve(library, "worksheet_write_number", lx.writeNumber, failure) &
-                    Resolve(library, "worksheet_write_datetime", lx.writeDatetime, failure) &
-                    Resolve(library, "lxw_strerror", lx.strerror, failure);
-    });
+    static const Xlsxwriter lx;
     return lx;
 }
 
 }  // namespace
 
 std::string WorkbookLibraryProblem() {
-    return Library().failure;
+    return Library().library.failure();
 }
 
 extern "C" {
@@ -129,7 +110,7 @@ lxw_error worksheet_write_datetime(lxw_worksheet* worksheet, lxw_row_t row, lxw_
 
 char* lxw_strerror(lxw_error error_num) {
     const Xlsxwriter& lx = Library();
-    return lx.loaded ? lx.strerror(error_num) : const_cast<char*>(lx.failure.c_str());
+    return lx.loaded ? lx.strerror(error_num) : const_cast<char*>(lx.library.failure().c_str());
 }
 
 }  // extern "C"

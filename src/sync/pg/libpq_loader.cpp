@@ -4,19 +4,40 @@
 // while most sessions never sync. The functions the seam calls are defined
 // here and forward to the library's own; until it is loaded they fail as
 // libpq fails without a connection, with the reason in PQerrorMessage.
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
-#include <mutex>
+#include "util/loaded_library.h"
+
 #include <string>
 
 namespace {
 
-constexpr const char* kLibraryName = "libpq.so.5";
-
 struct Libpq {
+    Libpq() {
+        library.resolve("PQconnectdbParams", connectdbParams);
+        library.resolve("PQstatus", status);
+        library.resolve("PQerrorMessage", errorMessage);
+        library.resolve("PQfinish", finish);
+        library.resolve("PQsslInUse", sslInUse);
+        library.resolve("PQexec", exec);
+        library.resolve("PQexecParams", execParams);
+        library.resolve("PQresultStatus", resultStatus);
+        library.resolve("PQresultErrorField", resultErrorField);
+        library.resolve("PQresultErrorMessage", resultErrorMessage);
+        library.resolve("PQntuples", ntuples);
+        library.resolve("PQnfields", nfields);
+        library.resolve("PQgetvalue", getvalue);
+        library.resolve("PQgetlength", getlength);
+        library.resolve("PQgetisnull", getisnull);
+        library.resolve("PQgetResult", getResult);
+        library.resolve("PQputCopyData", putCopyData);
+        library.resolve("PQputCopyEnd", putCopyEnd);
+        library.resolve("PQclear", clear);
+        loaded = library.usable();
+    }
+
+    LoadedLibrary library{"libpq.so.5", "the PostgreSQL client library"};
     bool loaded = false;
-    std::string failure;
     decltype(&::PQconnectdbParams) connectdbParams = nullptr;
     decltype(&::PQstatus) status = nullptr;
     decltype(&::PQerrorMessage) errorMessage = nullptr;
@@ -38,47 +59,8 @@ struct Libpq {
     decltype(&::PQclear) clear = nullptr;
 };
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function, std::string& failure) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr && failure.empty()) {
-        failure = std::string("the PostgreSQL client library lacks ") + name;
-    }
-    return function != nullptr;
-}
-
 const Libpq& Library() {
-    static Libpq pq;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* reason = dlerror();
-            pq.failure = std::string("the PostgreSQL client library (") + kLibraryName +
-                         ") could not be loaded" + (reason ? std::string(": ") + reason : "");
-            return;
-        }
-        std::string& failure = pq.failure;
-        pq.loaded = Resolve(library, "PQconnectdbParams", pq.connectdbParams, failure) &
-                    Resolve(library, "PQstatus", pq.status, failure) &
-                    Resolve(library, "PQerrorMessage", pq.errorMessage, failure) &
-                    Resolve(library, "PQfinish", pq.finish, failure) &
-                    Resolve(library, "PQsslInUse", pq.sslInUse, failure) &
-                    Resolve(library, "PQexec", pq.exec, failure) &
-                    Resolve(library, "PQexecParams", pq.execParams, failure) &
-                    Resolve(library, "PQresultStatus", pq.resultStatus, failure) &
-                    Resolve(library, "PQresultErrorField", pq.resultErrorField, failure) &
-                    Resolve(library, "PQresultErrorMessage", pq.resultErrorMessage, failure) &
-                    Resolve(library, "PQntuples", pq.ntuples, failure) &
-                    Resolve(library, "PQnfields", pq.nfields, failure) &
-                    Resolve(library, "PQgetvalue", pq.getvalue, failure) &
-                    Resolve(library, "PQgetlength", pq.getlength, failure) &
-                    Resolve(library, "PQgetisnull", pq.getisnull, failure) &
-                    Resolve(library, "PQgetResult", pq.getResult, failure) &
-                    Resolve(library, "PQputCopyData", pq.putCopyData, failure) &
-                    Resolve(library, "PQputCopyEnd", pq.putCopyEnd, failure) &
-                    Resolve(library, "PQclear", pq.clear, failure);
-    });
+    static const Libpq pq;
     return pq;
 }
 
@@ -99,7 +81,7 @@ ConnStatusType PQstatus(const PGconn* conn) {
 
 char* PQerrorMessage(const PGconn* conn) {
     const Libpq& pq = Library();
-    return pq.loaded ? pq.errorMessage(conn) : const_cast<char*>(pq.failure.c_str());
+    return pq.loaded ? pq.errorMessage(conn) : const_cast<char*>(pq.library.failure().c_str());
 }
 
 void PQfinish(PGconn* conn) {
@@ -140,7 +122,7 @@ char* PQresultErrorField(const PGresult* res, int fieldcode) {
 
 char* PQresultErrorMessage(const PGresult* res) {
     const Libpq& pq = Library();
-    return pq.loaded ? pq.resultErrorMessage(res) : const_cast<char*>(pq.failure.c_str());
+    return pq.loaded ? pq.resultErrorMessage(res) : const_cast<char*>(pq.library.failure().c_str());
 }
 
 int PQntuples(const PGresult* res) {
