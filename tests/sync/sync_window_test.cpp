@@ -31,9 +31,10 @@ class SyncWindowTest : public ProgramTest {
         database_ = FreshDatabase();
     }
 
-    // Another machine's catalogue of the same name put a licence on the server.
-    void RemoteLicence(const std::string& title) {
-        const std::string other = Root() + "other/Korvane.db3";
+    // Another machine's catalogue of that name (by default this one's) put a
+    // licence on the server.
+    void RemoteLicence(const std::string& title, const std::string& catalogue = "Korvane") {
+        const std::string other = Root() + "other/" + catalogue + ".db3";
         std::filesystem::create_directories(Root() + "other");
         MakeCatalogue(other);
         ASSERT_EQ(slOpen(other), 0);
@@ -41,7 +42,7 @@ class SyncWindowTest : public ProgramTest {
             slExeBind("INSERT INTO licenses (title) VALUES (?)", {slBuildBindDat(title)}, "E"), 0);
         SyncTarget target;
         target.server = AdminSettings(database_);
-        target.catalogue = "Korvane";
+        target.catalogue = catalogue;
         target.machine = "other";
         ASSERT_TRUE(SyncOpenCatalogue(target).ok);
         slClose();
@@ -204,17 +205,7 @@ TEST_F(SyncWindowTest, ChosenCataloguesBesideTheOpenOneSyncThroughTheirOwnFiles)
 TEST_F(SyncWindowTest, TheServersCataloguesAreListedAndOneMissingHereGetsItsOwnFile) {
     // Another machine keeps "Remote" on the server; two names there could not
     // be file names here.
-    const std::string other = Root() + "other/Remote.db3";
-    std::filesystem::create_directories(Root() + "other");
-    MakeCatalogue(other);
-    ASSERT_EQ(slOpen(other), 0);
-    ASSERT_EQ(slExe("INSERT INTO licenses (title) VALUES ('Remote Licence')", "E"), 0);
-    SyncTarget target;
-    target.server = AdminSettings(database_);
-    target.catalogue = "Remote";
-    target.machine = "other";
-    ASSERT_TRUE(SyncOpenCatalogue(target).ok);
-    slClose();
+    RemoteLicence("Remote Licence", "Remote");
     pg::Connection admin;
     ASSERT_TRUE(admin.Open(AdminSettings(database_)));
     ASSERT_TRUE(admin.Exec("INSERT INTO korvane.catalogues (name) VALUES ('../Escape'), ('a/b')"));
