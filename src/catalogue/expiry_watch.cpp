@@ -171,8 +171,7 @@ void ListExpiringLicences() {
     const int listed = ListLicences("SELECT * FROM licenses WHERE ExpireDate <> ''", {},
                                     [&](const std::string& expireYmd) {
                                         const Expiry expiry = ExpiryOf(expireYmd, today);
-                                        counts.expired += expiry == Expiry::Expired ? 1 : 0;
-                                        counts.expiring += expiry == Expiry::Expiring ? 1 : 0;
+                                        counts.add(expiry);
                                         return expiry != Expiry::None;
                                     });
     if (listed >= 0) {
